@@ -63,3 +63,49 @@ struct GUID {
 // Window and instance handles are opaque tokens of the stand-in.
 typedef struct HWND__* HWND;
 typedef struct HINSTANCE__* HINSTANCE;
+
+typedef uintptr_t UINT_PTR;
+typedef uintptr_t ULONG_PTR;
+typedef uintptr_t DWORD_PTR;
+typedef intptr_t LONG_PTR;
+typedef uint16_t ATOM;
+typedef HINSTANCE HMODULE;
+
+// Kernel handles (mutexes, files) all point at a CKernelObject, so that one CloseHandle serves
+// every kind: it deletes the object through its virtual destructor. Live objects are registered,
+// so a stale or foreign handle is refused with ERROR_INVALID_HANDLE instead of being used.
+class CKernelObject {
+public:
+    CKernelObject();
+    virtual ~CKernelObject();
+    CKernelObject(const CKernelObject&) = delete;
+    CKernelObject& operator=(const CKernelObject&) = delete;
+    // The live object a handle names, or null.
+    static CKernelObject* FromHandle(void* hObject);
+};
+typedef void* HANDLE;
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+#define MAX_PATH 260
+
+// GetLastError codes shared by the window, mutex and file calls.
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_NO_MORE_FILES 18
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_ALREADY_EXISTS 183
+#define ERROR_INVALID_WINDOW_HANDLE 1400
+#define ERROR_CANNOT_FIND_WND_CLASS 1407
+#define ERROR_CLASS_ALREADY_EXISTS 1410
