@@ -1,0 +1,112 @@
+// The loader thread and the loading picture on a software device: a loader deleted while its
+// worker waits ends it without loading; the picture reaches the destination through its plane,
+// and nothing is drawn while the window is inactive.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/Param.h"
+#include "scene/Game.h"
+#include "scene/Loading.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+const WORD kLoadingPanel = (2 << 11) | (8 << 5) | 8;
+const WORD kMarker = 0x1234;
+
+class Loading : public CDeviceFixture {
+protected:
+    void TearDown() override
+    {
+        g_bActive = 1;
+        ClearParams();
+        CDeviceFixture::TearDown();
+    }
+    static void MakeData()
+    {
+        const std::string strCommand = std::string(ZORVA_MAKEDATA) + " . > /dev/null";
+        ASSERT_EQ(std::system(strCommand.c_str()), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(Loading, DeletingALoaderWhoseWorkerWaitsEndsItWithoutLoading)
+{
+    CGame game;
+    for (int i = 0; i < 20; i++) {
+        // Without a start token the worker waits for the go that never comes.
+        CLoading* pLoading = new CLoading(nullptr, &game);
+        ASSERT_TRUE(pLoading->HasThread());
+        while (!pLoading->IsRunning()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        delete pLoading;
+    }
+    // Deleted at once, before the worker even ran: it must not start loading afterwards.
+    for (int i = 0; i < 20; i++) {
+        delete new CLoading(&game.GetLoadingInfo(), &game);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(game.IsLoadDone());
+}
+
+TEST_F(Loading, AWorkerWithItsTokenLoadsAndReportsDoneLast)
+{
+    CGame game;
+    CLoading* pLoading = new CLoading(&game.GetLoadingInfo(), &game);
+    for (int i = 0; i < 10000 && !game.IsLoadDone(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(game.IsLoadDone());
+    EXPECT_TRUE(pLoading->IsRunning());
+    delete pLoading;
+}
+
+TEST_F(Loading, ThePictureNeedsItsFileAndAPlane)
+{
+    CLoadingInfo info;
+    EXPECT_EQ(info.Load(g_lpD3DDevice), 0);
+    EXPECT_TRUE(info.IsHidden());
+    EXPECT_EQ(info.Draw(g_lpDDSBack, nullptr), 1) << "a plane was made; only the picture is missing";
+    info.Release();
+    EXPECT_EQ(info.Draw(g_lpDDSBack, nullptr), 0);
+}
+
+TEST_F(Loading, ThePictureGoesThroughThePlaneOntoTheDestinationRectangle)
+{
+    MakeData();
+    CLoadingInfo info;
+    ASSERT_EQ(info.Load(g_lpD3DDevice), 1);
+    EXPECT_FALSE(info.IsHidden());
+    FillBack(kMarker);
+    RECT rcDest = {100, 100, 420, 340};
+    EXPECT_EQ(info.Draw(g_lpDDSBack, &rcDest), 1);
+    // Half size: the panel shows inside the rectangle, the rest is untouched.
+    EXPECT_EQ(BackPixel(102, 102), kLoadingPanel);
+    EXPECT_EQ(BackPixel(99, 99), kMarker);
+    EXPECT_EQ(BackPixel(420, 340), kMarker);
+    // Hidden after Release: the plane is gone and nothing more is drawn.
+    info.Release();
+    FillBack(kMarker);
+    EXPECT_EQ(info.Draw(g_lpDDSBack, &rcDest), 0);
+    EXPECT_EQ(BackPixel(102, 102), kMarker);
+}
+
+TEST_F(Loading, NothingIsDrawnWhileTheWindowIsInactive)
+{
+    MakeData();
+    CLoadingInfo info;
+    ASSERT_EQ(info.Load(g_lpD3DDevice), 1);
+    FillBack(kMarker);
+    g_bActive = 0;
+    EXPECT_EQ(info.Draw(g_lpDDSBack, nullptr), 1);
+    EXPECT_EQ(BackPixel(2, 2), kMarker);
+    g_bActive = 1;
+    EXPECT_EQ(info.Draw(g_lpDDSBack, nullptr), 1);
+    EXPECT_EQ(BackPixel(2, 2), kLoadingPanel);
+}
