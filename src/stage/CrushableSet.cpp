@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Log.h"
 #include "stage/Neighbours.h"
@@ -11,21 +12,64 @@ namespace {
 
 CCrushable* s_pTable[CRUSH_CATEGORY_NUM][CRUSHABLE_MAX];
 
+// Which slots of each category are taken, kept beside the table so that the pair tests step from
+// one live slot to the next instead of reading every empty one.
+constexpr int kLiveWords = CRUSHABLE_MAX / 64;
+static_assert(CRUSHABLE_MAX % 64 == 0);
+uint64_t s_nLive[CRUSH_CATEGORY_NUM][kLiveWords];
+
 bool IsValidCategory(int nCategory)
 {
     return nCategory >= 0 && nCategory < CRUSH_CATEGORY_NUM;
 }
 
+void SetSlot(int nCategory, int nSlot, CCrushable* pObj)
+{
+    s_pTable[nCategory][nSlot] = pObj;
+    const uint64_t nBit = uint64_t{1} << (nSlot % 64);
+    if (pObj)
+        s_nLive[nCategory][nSlot / 64] |= nBit;
+    else
+        s_nLive[nCategory][nSlot / 64] &= ~nBit;
+}
+
+// The first taken slot at or after nFrom, read from the map as it is now; CRUSHABLE_MAX when none.
+// Stepping with this visits exactly the slots a scan of every slot would find taken, handlers
+// that register or unregister objects on the way included.
+int NextLive(int nCategory, int nFrom)
+{
+    for (int w = nFrom / 64; w < kLiveWords; w++) {
+        uint64_t nBits = s_nLive[nCategory][w];
+        if (w == nFrom / 64)
+            nBits &= ~uint64_t{0} << (nFrom % 64);
+        if (nBits)
+            return w * 64 + __builtin_ctzll(nBits);
+    }
+    return CRUSHABLE_MAX;
+}
+
+// The first free slot; CRUSHABLE_MAX when the category is full.
+int FirstFree(int nCategory)
+{
+    for (int w = 0; w < kLiveWords; w++) {
+        const uint64_t nFree = ~s_nLive[nCategory][w];
+        if (nFree)
+            return w * 64 + __builtin_ctzll(nFree);
+    }
+    return CRUSHABLE_MAX;
+}
+
 // Both slots of a pair are read when the pair is tested, so an object that left inside a handler
-// is not tested again in the same pass.
+// is not tested again in the same pass. An empty outer slot stays empty until a handler runs, and
+// none runs without it: the pass over the inner slots ends there.
 void CollideCategory(CStage* pStage, int nOuterCat, int nOuterSlot, int nInnerCat, bool bInnerFirst,
                      bool bBothWays)
 {
-    for (int j = 0; j < CRUSHABLE_MAX; j++) {
+    for (int j = NextLive(nInnerCat, 0); j < CRUSHABLE_MAX; j = NextLive(nInnerCat, j + 1)) {
         CCrushable* pOuter = s_pTable[nOuterCat][nOuterSlot];
         CCrushable* pInner = s_pTable[nInnerCat][j];
-        if (!pOuter || !pInner)
-            continue;
+        if (!pOuter)
+            return;
         if (bInnerFirst) {
             pInner->Collide(pStage, pOuter);
             if (bBothWays)
@@ -92,13 +136,10 @@ void CCrushableSet::Register(CCrushable* pObj)
 {
     if (!pObj || pObj->m_nIndex >= 0 || !IsValidCategory(pObj->m_nCategory))
         return;
-    CCrushable** pSlots = s_pTable[pObj->m_nCategory];
-    for (int i = 0; i < CRUSHABLE_MAX; i++) {
-        if (!pSlots[i]) {
-            pSlots[i] = pObj;
-            pObj->m_nIndex = i;
-            return;
-        }
+    const int nSlot = FirstFree(pObj->m_nCategory);
+    if (nSlot < CRUSHABLE_MAX) {
+        SetSlot(pObj->m_nCategory, nSlot, pObj);
+        pObj->m_nIndex = nSlot;
     }
 }
 
@@ -106,16 +147,17 @@ void CCrushableSet::Unregister(CCrushable* pObj)
 {
     if (!pObj || pObj->m_nIndex < 0 || !IsValidCategory(pObj->m_nCategory))
         return;
-    CCrushable** pSlots = s_pTable[pObj->m_nCategory];
+    const int nCategory = pObj->m_nCategory;
+    CCrushable** pSlots = s_pTable[nCategory];
     if (pObj->m_nIndex < CRUSHABLE_MAX && pSlots[pObj->m_nIndex] == pObj) {
-        pSlots[pObj->m_nIndex] = nullptr;
+        SetSlot(nCategory, pObj->m_nIndex, nullptr);
         pObj->m_nIndex = -1;
         return;
     }
     DebugPrintf("判定リストのインデックスが不正です。\n");
     for (int i = 0; i < CRUSHABLE_MAX; i++) {
         if (pSlots[i] == pObj) {
-            pSlots[i] = nullptr;
+            SetSlot(nCategory, i, nullptr);
             pObj->m_nIndex = -1;
             return;
         }
@@ -124,12 +166,13 @@ void CCrushableSet::Unregister(CCrushable* pObj)
 
 void CCrushableSet::CollideAll(CStage* pStage)
 {
-    for (int i = 0; i < CRUSHABLE_MAX; i++) {
+    // An empty outer slot tests nothing, so only taken ones are visited (read afresh after each).
+    for (int i = NextLive(CRUSH_PLAYER_BULLET, 0); i < CRUSHABLE_MAX; i = NextLive(CRUSH_PLAYER_BULLET, i + 1)) {
         CollideCategory(pStage, CRUSH_PLAYER_BULLET, i, CRUSH_ENEMY_PART, false, false);
         CollideCategory(pStage, CRUSH_PLAYER_BULLET, i, CRUSH_ENEMY_BULLET, false, false);
         CollideCategory(pStage, CRUSH_PLAYER_BULLET, i, CRUSH_LABEL, true, false);
     }
-    for (int i = 0; i < CRUSHABLE_MAX; i++) {
+    for (int i = NextLive(CRUSH_ENEMY_BULLET, 0); i < CRUSHABLE_MAX; i = NextLive(CRUSH_ENEMY_BULLET, i + 1)) {
         CollideCategory(pStage, CRUSH_ENEMY_BULLET, i, CRUSH_PLAYER, false, true);
         CollideCategory(pStage, CRUSH_ENEMY_BULLET, i, CRUSH_LABEL, false, false);
     }
@@ -142,8 +185,8 @@ void CCrushableSet::CollideAll(CStage* pStage)
 D3DVECTOR* CCrushableSet::FindTarget(D3DVECTOR* pOut, float fX)
 {
     TargetPick parts;
-    for (CCrushable* pObj : s_pTable[CRUSH_ENEMY_PART]) {
-        CEnemyPart* pPart = pObj ? pObj->GetEnemyPart() : nullptr;
+    for (int i = NextLive(CRUSH_ENEMY_PART, 0); i < CRUSHABLE_MAX; i = NextLive(CRUSH_ENEMY_PART, i + 1)) {
+        CEnemyPart* pPart = s_pTable[CRUSH_ENEMY_PART][i]->GetEnemyPart();
         if (!pPart || pPart->m_bInactive)
             continue;
         D3DVECTOR v;
@@ -151,8 +194,8 @@ D3DVECTOR* CCrushableSet::FindTarget(D3DVECTOR* pOut, float fX)
         parts.Offer(v, fX);
     }
     TargetPick labels;
-    for (CCrushable* pObj : s_pTable[CRUSH_LABEL]) {
-        CObjectLabel* pLabel = pObj ? pObj->GetObjectLabel() : nullptr;
+    for (int i = NextLive(CRUSH_LABEL, 0); i < CRUSHABLE_MAX; i = NextLive(CRUSH_LABEL, i + 1)) {
+        CObjectLabel* pLabel = s_pTable[CRUSH_LABEL][i]->GetObjectLabel();
         if (!pLabel || pLabel->IsFinished())
             continue;
         HITQUAD q;
@@ -187,6 +230,10 @@ void CCrushableSet::Clear()
                 pObj->m_nIndex = -1;
             pObj = nullptr;
         }
+    }
+    for (auto& words : s_nLive) {
+        for (uint64_t& nWord : words)
+            nWord = 0;
     }
 }
 
