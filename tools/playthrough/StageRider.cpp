@@ -1,0 +1,188 @@
+#include "StageRider.h"
+
+#include <cmath>
+
+#include "enemy/EnemyBoss.h"
+#include "enemy/EnemyLabel.h"
+#include "scene/Game.h"
+#include "stage/Stage.h"
+
+namespace {
+
+// Where she keeps on the road: far enough from the left edge to have room to fall back, far
+// enough from the right to see what comes.
+const float kRideLeft = 280.0f, kRideRight = 360.0f;
+// Her gun's muzzle from her position: its height level, and where it is turned fully up (45
+// degrees).
+const float kLevelDy = -50.0f;
+const float kUpDx = 42.0f, kUpDy = -76.0f;
+// A boss further right than this is still coming in: she rides on until it is in reach.
+const float kBossInReach = 700.0f;
+// How near the boss's centre a level shot must pass to be worth it.
+const float kLevelSlack = 18.0f;
+// In the air she keeps this far to the left of the boss.
+const float kFlightGap = 260.0f;
+const float kFlightLeft = 60.0f;
+const float kSlack = 3.0f;
+enum { JUMP_FRAMES = 22, STUCK_CHECK = 30 };
+// How far ahead of an obstacle or gap she takes off: a little, and more the faster the road runs.
+const float kJumpLead = 90.0f, kJumpLeadPerSpeed = 6.0f;
+
+} // namespace
+
+void CStageRider::Reset()
+{
+    *this = CStageRider();
+}
+
+CEnemyPartBoss* CStageRider::FindBoss(CGame& game)
+{
+    for (CObjectLabel* pObject : game.GetStage().GetLayerList(STAGE_ENEMY_LAYER)) {
+        auto* pLabel = dynamic_cast<CEnemyLabel*>(pObject);
+        auto* pKind = pLabel ? dynamic_cast<CEnemyBoss*>(pLabel->m_pEnemy) : nullptr;
+        if (pKind && !pLabel->IsFinished())
+            return pKind->GetBody(pLabel);
+    }
+    return nullptr;
+}
+
+RIDERKEYS CStageRider::Steer(CGame& game, int nFrame)
+{
+    RIDERKEYS keys;
+    D3DVECTOR v = {};
+    game.GetPlayer().GetPosition(&v);
+    CEnemyPartBoss* pBoss = FindBoss(game);
+    if (pBoss && !pBoss->m_bDead && pBoss->m_vPos.x < kBossInReach) {
+        if (game.GetPlayer().GetState() & PLAYER_STATE_AERIAL)
+            FightInFlight(*pBoss, v, &keys);
+        else
+            FightOnGround(*pBoss, v, &keys);
+        JumpWhenHeldUp(game, v, nFrame, &keys);
+        keys.bSub = true;
+        return keys;
+    }
+    Ride(game, v, nFrame, &keys);
+    return keys;
+}
+
+void CStageRider::Ride(CGame& game, const D3DVECTOR& v, int nFrame, RIDERKEYS* pKeys)
+{
+    if (v.x < kRideLeft)
+        m_bHeldRight = true;
+    else if (v.x > kRideRight)
+        m_bHeldRight = false;
+    pKeys->bRight = m_bHeldRight;
+    pKeys->bShot = true;
+    // Crates in her way come first: they push her off the screen.
+    pKeys->bUp = !IsBlockedAhead(game, v) && IsEnemyAbove(game, v);
+    pKeys->bSub = true;
+    JumpWhenHeldUp(game, v, nFrame, pKeys);
+}
+
+void CStageRider::FightOnGround(CEnemyPartBoss& boss, const D3DVECTOR& v, RIDERKEYS* pKeys)
+{
+    pKeys->bShot = true;
+    const float bx = boss.m_vPos.x, by = boss.m_vPos.y;
+    const float fLevelY = v.y + kLevelDy;
+    if (std::fabs(by - fLevelY) < kLevelSlack + (float)boss.m_nHeight * 0.15f) {
+        // Straight at it, from a distance.
+        MoveTowards(v.x, std::fmax(kFlightLeft, bx - kFlightGap), pKeys);
+        return;
+    }
+    if (by < fLevelY) {
+        // At 45 degrees: the muzzle as far left of it as it is below it.
+        pKeys->bUp = true;
+        const float fMuzzleY = v.y + kUpDy;
+        MoveTowards(v.x, bx - kUpDx - (fMuzzleY - by), pKeys);
+        return;
+    }
+    MoveTowards(v.x, std::fmax(kFlightLeft, bx - kFlightGap), pKeys);
+}
+
+void CStageRider::FightInFlight(CEnemyPartBoss& boss, const D3DVECTOR& v, RIDERKEYS* pKeys)
+{
+    pKeys->bShot = true;
+    const float fMuzzleY = v.y + kLevelDy;
+    if (boss.m_vPos.y < fMuzzleY - kSlack)
+        pKeys->bUp = true;
+    else if (boss.m_vPos.y > fMuzzleY + kSlack)
+        pKeys->bDown = true;
+    MoveTowards(v.x, std::fmax(kFlightLeft, boss.m_vPos.x - kFlightGap), pKeys);
+}
+
+void CStageRider::MoveTowards(float fFrom, float fTo, RIDERKEYS* pKeys)
+{
+    pKeys->bLeft = fFrom > fTo + kSlack;
+    pKeys->bRight = fFrom < fTo - kSlack;
+}
+
+void CStageRider::JumpWhenHeldUp(CGame& game, const D3DVECTOR& v, int nFrame, RIDERKEYS* pKeys)
+{
+    const DWORD dwState = game.GetPlayer().GetState();
+    if (dwState & PLAYER_STATE_AERIAL)
+        return;
+    const float fLead = kJumpLead + kJumpLeadPerSpeed * std::fabs(game.GetStage().GetStep(STAGE_MAIN_LAYER));
+    const bool bOnGround = !(dwState & PLAYER_STATE_JUMP);
+    bool bJump = ObstacleAhead(game, v) <= fLead || IsGapAhead(game, v, fLead);
+    if (nFrame >= m_nCheckFrame + STUCK_CHECK) {
+        // Held back while she rides on: over whatever holds her.
+        bJump = bJump || (bOnGround && v.x < m_fCheckX - 1.0f);
+        m_nCheckFrame = nFrame;
+        m_fCheckX = v.x;
+    }
+    // A jump needs the key let go first: it goes down on the pass after.
+    if (bJump && bOnGround && nFrame >= m_nJumpUntil) {
+        m_nJumpFrom = nFrame + 1;
+        m_nJumpUntil = m_nJumpFrom + JUMP_FRAMES;
+    }
+    pKeys->bJump = nFrame >= m_nJumpFrom && nFrame < m_nJumpUntil;
+}
+
+float CStageRider::ObstacleAhead(CGame& game, const D3DVECTOR& v)
+{
+    for (float fAhead = 16.0f; fAhead <= 320.0f; fAhead += 8.0f) {
+        for (float fUp : {12.0f, 44.0f}) {
+            CObjectLabel* pLabel = game.GetStage().GetMainLabelAt(D3DVECTOR{v.x + fAhead, v.y - fUp, 0.0f});
+            if (pLabel && !pLabel->IsFinished() && (pLabel->GetAttribute() & OBJATTR_TOUCH))
+                return fAhead;
+        }
+    }
+    return 1000.0f;
+}
+
+bool CStageRider::IsEnemyAbove(CGame& game, const D3DVECTOR& v)
+{
+    for (CObjectLabel* pObject : game.GetStage().GetLayerList(STAGE_ENEMY_LAYER)) {
+        auto* pLabel = dynamic_cast<CEnemyLabel*>(pObject);
+        for (int f = 0; pLabel && !pLabel->IsFinished() && f < ENEMY_FAMILY_NUM; f++) {
+            for (int i = 0; i < pLabel->m_Parts[f].nCount; i++) {
+                const CEnemyPart* pPart = pLabel->m_Parts[f].At(i);
+                const float dx = pPart->m_vPos.x - v.x, dy = v.y + kLevelDy - pPart->m_vPos.y;
+                if (!pPart->m_bDead && dx > 0.0f && dx < 500.0f && dy > 60.0f && dy > dx * 0.5f)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// No ground just ahead of her at the height she rides on.
+bool CStageRider::IsGapAhead(CGame& game, const D3DVECTOR& v, float fLead)
+{
+    for (float fAhead = 40.0f; fAhead <= fLead; fAhead += 16.0f) {
+        if (!game.GetStage().GetMainLabelAt(D3DVECTOR{v.x + fAhead, v.y + 24.0f, 0.0f}))
+            return true;
+    }
+    return false;
+}
+
+// Something solid in her line of fire not far ahead.
+bool CStageRider::IsBlockedAhead(CGame& game, const D3DVECTOR& v)
+{
+    for (float fAhead = 60.0f; fAhead <= 360.0f; fAhead += 30.0f) {
+        CObjectLabel* pLabel = game.GetStage().GetMainLabelAt(D3DVECTOR{v.x + fAhead, v.y + kLevelDy, 0.0f});
+        if (pLabel && !pLabel->IsFinished() && (pLabel->GetAttribute() & OBJATTR_TOUCH))
+            return true;
+    }
+    return false;
+}
