@@ -2,24 +2,23 @@
 // the input (served from memory), then every line goes through the shared line functions.
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "engine/Param.h"
 #include "engine/Util.h"
 #include "pack/teskFile.h"
+#include "rvm/rvm_stl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     // One byte more than the input, so even an empty input has a range to name.
-    std::vector<uint8_t> copy(pData, pData + nSize);
+    rvm::vector<uint8_t> copy(pData, pData + nSize);
     copy.push_back(0);
     char szName[64] = "";
     uint32_t nToken = RegisterMemoryName(copy.data(), (uint32_t)nSize, szName, sizeof(szName));
     if (nToken == 0)
         return 0;
     if (LoadParamFile(szName)) {
-        std::vector<std::string> values;
+        rvm::vector<rvm::string> values;
         GetParamStrings(nullptr, "A", values);
         GetParamInt("A", 0, 1);
         GetParamFloat("A", 1, 1.0f);
@@ -33,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         char line[300];
         while (FileGets(line, sizeof(line), &file)) {
             IsBlankLine(line);
-            std::string name;
-            std::vector<std::string> values;
+            rvm::string name;
+            rvm::vector<rvm::string> values;
             ParseKeyValueLine(line, name, values);
             SplitString(line, (int)strlen(line), ',', values);
             CutComment(line);
