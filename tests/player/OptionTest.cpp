@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/AppTimer.h"
+#include "engine/Param.h"
 #include "engine/KeyRecorder.h"
 #include "engine/WinMain.h"
 #include "player/Constructive.h"
@@ -123,7 +124,9 @@ TEST_F(OptionRun, TheOptionsChangeDamageJumpAndPower)
     Ticks(61);
     Press('X');
     Tick();
-    EXPECT_FLOAT_EQ(p.GetVerticalSpeed(), 24.0f - 1.6333333f);
+    // The high jump: the second JUMP value.
+    EXPECT_FLOAT_EQ(p.GetVerticalSpeed(), GetParamFloat("JUMP", 1, 0.0f) - Gravity());
+    EXPECT_GT(GetParamFloat("JUMP", 1, 0.0f), JumpSpeed());
     EXPECT_EQ(p.GetGun().GetPower(), 8);
     EXPECT_EQ(p.GetGunBaseLevel(), 1);
 }

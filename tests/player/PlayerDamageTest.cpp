@@ -16,7 +16,6 @@
 
 namespace {
 
-const float kGravity = 16.333333f * 0.1f;
 
 class PlayerDamage : public CPlayerFixture {
 protected:
@@ -333,7 +332,7 @@ TEST_F(PlayerDamage, TheAerialModeRidesThenLaunchesHoversAndFliesFree)
     float v = p.GetVerticalSpeed();
     EXPECT_EQ(v, 16.0f);
     Tick();
-    EXPECT_FLOAT_EQ(p.GetVerticalSpeed(), 16.0f - kGravity);
+    EXPECT_FLOAT_EQ(p.GetVerticalSpeed(), 16.0f - Gravity());
     EXPECT_EQ(p.GetAerialDrift().fValue, 3.0f - 0.09f);
     EXPECT_NE(p.GetState() & PLAYER_STATE_EMBEDDED, 0u);
     // A tick's move lands with the next tick's Move.
@@ -393,7 +392,7 @@ TEST_F(PlayerDamage, AnAerialLaunchAboveTheViewComesBackDownToTheHoverHeight)
     }
     // At the top of the rise, above the view: down at the speed that runs out 100 px below the top.
     ASSERT_LT(y, 0.0f);
-    EXPECT_FLOAT_EQ(p.GetVerticalSpeed(), -sqrtf(2.0f * (100.0f - y) * kGravity));
+    EXPECT_FLOAT_EQ(p.GetVerticalSpeed(), -sqrtf(2.0f * (100.0f - y) * Gravity()));
     EXPECT_EQ(p.GetState() & PLAYER_STATE_AERIAL_HOVER, 0u);
     while (!(p.GetState() & PLAYER_STATE_AERIAL_HOVER) && n < 200) {
         Tick();

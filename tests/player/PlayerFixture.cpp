@@ -68,6 +68,16 @@ void CPlayerFixture::UseParams(const std::vector<std::string>& lines)
     m_pPlayer->Load(g_lpD3DDevice);
 }
 
+float CPlayerFixture::JumpSpeed()
+{
+    return GetParamFloat("JUMP", 0, 0.0f);
+}
+
+float CPlayerFixture::Gravity()
+{
+    return GetParamFloat("GRAVITY", 0, 0.0f) * 0.1f;
+}
+
 void CPlayerFixture::Terrain()
 {
     CPlayer& p = *m_pPlayer;

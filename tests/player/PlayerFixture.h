@@ -36,6 +36,9 @@ protected:
     // Loads a Param.txt of the given lines instead of the generated one (keys not given keep their
     // defaults) and loads her again.
     void UseParams(const std::vector<std::string>& lines);
+    // Her jump as the loaded Param.txt gives it: the upward speed and gravity's pull a tick.
+    static float JumpSpeed();
+    static float Gravity();
 
     std::unique_ptr<CPlayer> m_pPlayer;
     bool m_bSound = false;

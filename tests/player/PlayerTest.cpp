@@ -16,7 +16,6 @@
 namespace {
 
 const char* const kJumpVoice = ".\\GameData\\System\\CvZorvaJump.wav";
-const float kGravity = 16.333333f * 0.1f;
 
 using PlayerStart = CPlayerFixture;
 using PlayerJump = CPlayerFixture;
@@ -123,7 +122,7 @@ TEST_F(PlayerJump, HeldThroughStartDoesNotJumpUntilPressedAgain)
     CAppTimer::FrameTick();
     m_pPlayer->Update();
     EXPECT_NE(m_pPlayer->GetState() & PLAYER_STATE_JUMP, 0u);
-    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), 16.0f - kGravity);
+    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), JumpSpeed() - Gravity());
 }
 
 TEST_F(PlayerJump, ReleasingXCapsAFastRiseAtFive)
@@ -132,7 +131,7 @@ TEST_F(PlayerJump, ReleasingXCapsAFastRiseAtFive)
     ClearSoundRequests();
     Press('X');
     Tick();
-    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), 16.0f - kGravity);
+    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), JumpSpeed() - Gravity());
     if (m_bSound) {
         EXPECT_EQ(SoundState(kJumpVoice), PCM_STATE_REQUESTED);
     }
@@ -141,20 +140,22 @@ TEST_F(PlayerJump, ReleasingXCapsAFastRiseAtFive)
     CAppTimer::FrameTick();
     m_pPlayer->Update();
     // Capped during the keys, then one gravity step.
-    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), 5.0f - kGravity);
+    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), 5.0f - Gravity());
 }
 
 TEST_F(PlayerJump, ReleasingXLeavesASlowRiseAlone)
 {
     StartStanding();
     Press('X');
-    Ticks(8);  // 16 - 8 * 1.633 is below 5
+    // Until the rise is below the cap.
+    for (int i = 0; i < 100 && m_pPlayer->GetVerticalSpeed() >= 5.0f; i++)
+        Tick();
     const float v = m_pPlayer->GetVerticalSpeed();
     ASSERT_LT(v, 5.0f);
     Release('X');
     CAppTimer::FrameTick();
     m_pPlayer->Update();
-    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), v - kGravity);
+    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), v - Gravity());
 }
 
 TEST_F(PlayerJump, DownAndXDropsWithoutAVoice)
@@ -167,7 +168,7 @@ TEST_F(PlayerJump, DownAndXDropsWithoutAVoice)
     m_pPlayer->Update();
     EXPECT_TRUE(m_pPlayer->IsDropDown());
     EXPECT_NE(m_pPlayer->GetState() & PLAYER_STATE_JUMP, 0u);
-    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), -5.0f - kGravity);
+    EXPECT_FLOAT_EQ(m_pPlayer->GetVerticalSpeed(), -5.0f - Gravity());
     if (m_bSound) {
         EXPECT_NE(SoundState(kJumpVoice), PCM_STATE_REQUESTED);
     }

@@ -44,6 +44,7 @@ protected:
         m_Game.m_bWaitForLoads = true;
         MakeStageData();
         ASSERT_TRUE(ShortenStageOne());
+        UseTrackJump();
         SetParam("ENEMY_M.Zorva", "60, 0, 0, 10000, 1");
     }
 

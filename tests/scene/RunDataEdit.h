@@ -72,6 +72,14 @@ inline bool SetParam(const std::string& strKey, const std::string& strValues)
 
 inline bool SetParam(const std::string& strKey, int nValue) { return SetParam(strKey, std::to_string(nValue)); }
 
+// The jump the scripted key tracks were timed for (and with it where her ride-in ends), whatever
+// the sample Param.txt gives her.
+inline void UseTrackJump()
+{
+    SetParam("JUMP", "16.0, 24.0");
+    SetParam("GRAVITY", "16.333333");
+}
+
 // Comments a key of Param.txt out, as if it were not there.
 inline void DropParam(const std::string& strKey)
 {

@@ -144,8 +144,10 @@ inline const char* TestCourseText(int nStage)
     return nStage == 2 ? kStageTwo : kStageOne;
 }
 
-// The course in place of the stage's map in the run's copy of the data (stage 1 or 2).
+// The course in place of the stage's map in the run's copy of the data (stage 1 or 2), ridden
+// with the course's jump.
 inline void UseTestCourse(int nStage = 1)
 {
     CTempFolder::Put(StagePath(nStage), std::string(TestCourseText(nStage)));
+    UseTrackJump();
 }

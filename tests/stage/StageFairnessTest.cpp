@@ -77,7 +77,7 @@ TEST_F(StageFairness, EveryGeneratedStageIsFair)
     LinkGeneratedData();
     ClearParams();
     const JUMPPHYSICS jump = ReadJumpPhysics();
-    EXPECT_FLOAT_EQ(jump.fJump, 16.0f);
+    EXPECT_FLOAT_EQ(jump.fJump, 13.0f);
     std::vector<STAGEREVIEW> reviews;
     for (int nStage = 1; nStage <= 5; nStage++) {
         char szPath[64];
