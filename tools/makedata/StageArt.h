@@ -63,8 +63,8 @@ void DrawLift(CArtKit& kit, const STAGETHEME& t, int x, int y);
 // Ground with a side open to the air (nOpen -1 its left, 1 its right, 0 neither); without its cap
 // it is the ground under ground.
 void DrawEdgeTile(CArtKit& kit, const STAGETHEME& t, int x, int y, bool bCap, int nOpen);
-// The warning sign that stands before a gap or spikes.
-void DrawSign(CArtKit& kit, const STAGETHEME& t, int x, int y);
+// The warning sign that stands before a gap, nWidth wide, its post in the middle.
+void DrawSign(CArtKit& kit, const STAGETHEME& t, int x, int y, int nWidth);
 
 // Scenery.
 void DrawTree(CArtKit& kit, const STAGETHEME& t, int x, int y);

@@ -12,6 +12,15 @@ const int kArenaTail = 16;
 
 } // namespace
 
+bool IsSignCode(const std::string& code)
+{
+    for (const SIGNKIND& sign : kSignKinds) {
+        if (code == sign.pszCode)
+            return true;
+    }
+    return false;
+}
+
 CStageBuilder::CStageBuilder(int nStage, int nScreens)
     : m_nStage(nStage),
       m_nSeed(0x5EED0000u + (uint32_t)nStage * 7919u),
@@ -67,7 +76,7 @@ int CStageBuilder::CalmBehind() const
     int nCalm = 0;
     for (int c = m_nColumn - 1; c >= 0 && GroundAt(c) == m_nHeight && !m_Slope[c]; c--, nCalm++) {
         for (int nRR = m_nHeight + 1; nRR <= kTopRR; nRR++) {
-            if (!m_Main.IsEmpty(c, nRR) && m_Main.Get(c, nRR) != CODE_SIGN)
+            if (!m_Main.IsEmpty(c, nRR) && !IsSignCode(m_Main.Get(c, nRR)))
                 return nCalm;
         }
         for (int nRR = 1; nRR <= kTopRR; nRR++) {
@@ -168,8 +177,9 @@ void CStageBuilder::Dress()
     }
 }
 
-// The far ground and trees on layer A, balloons, glows and haze in the sky of layer B, grass and
-// pools in front on layer D: the same rhythm on every stage, each in its own look.
+// The far ground and trees on layer A, balloons, glows and haze in the sky of layer B, grass in
+// front on layer D: the same rhythm on every stage, each in its own look. Nothing in front is
+// broad or solid-looking: it passes over the gaps, which must still read as gaps.
 void CStageBuilder::Scenery()
 {
     for (int col = 0; col < m_Far.Columns(); col++) {
@@ -188,8 +198,6 @@ void CStageBuilder::Scenery()
     for (int col = 0; col < m_Front.Columns(); col++) {
         if (col % 4 == 1)
             m_Front.Set(col, 1, "P1");
-        if (col % 13 == 6)
-            m_Front.Set(col, 1, "WA");
     }
 }
 

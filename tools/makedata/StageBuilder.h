@@ -19,9 +19,18 @@
 #define CODE_FILL_LEFT "FL"
 #define CODE_FILL_RIGHT "FR"
 #define CODE_PLATFORM "R1"
-#define CODE_SIGN "N1"
 #define CODE_SPIKES "S1"
 #define CODE_SAFE "K4"
+
+// The signs before gaps: one board at four widths, side by side on Sign.bmp. A sign's post stands in
+// the middle of its picture, which starts at its cell's left, so the widths and the cells put the
+// post anywhere a jump should start, to 16 px.
+struct SIGNKIND {
+    const char* pszCode;
+    int nWidth;
+};
+inline constexpr SIGNKIND kSignKinds[] = {{"N1", 64}, {"N2", 32}, {"N3", 96}, {"N4", 128}};
+bool IsSignCode(const std::string& code);
 
 class CStageBuilder {
 public:

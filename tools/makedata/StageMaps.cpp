@@ -53,7 +53,12 @@ void Directives(std::vector<std::string>& lines, int nStage)
     lines.push_back("#OBJECTK4 Safe.bmp, TOUCH, CRUSH00");
     // Spikes hurt whoever rides into them; they stop no one.
     lines.push_back("#OBJECTS1 Spike.bmp, DAMAGE");
-    lines.push_back("#OBJECTN1 Sign.bmp");
+    int nSignX = 0;
+    for (const SIGNKIND& kind : kSignKinds) {
+        snprintf(sz, sizeof(sz), "#OBJECT%s Sign.bmp=%d:1:%d:64", kind.pszCode, nSignX + 1, nSignX + kind.nWidth);
+        lines.push_back(sz);
+        nSignX += kind.nWidth;
+    }
     lines.push_back("#OBJECTE1 Lift.bmp=1:1:64:32, MOVEUP");
     lines.push_back("#OBJECTE2 Lift.bmp=1:1:64:32, MOVEDOWN");
     lines.push_back("#OBJECTL1 Glow.bmp, ADDBLT");

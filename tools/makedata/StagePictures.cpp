@@ -5,6 +5,7 @@
 
 #include "ScreenPictures.h"
 #include "StageArt.h"
+#include "StageBuilder.h"
 #include "StageFiles.h"
 
 namespace {
@@ -42,10 +43,17 @@ void WriteTerrain(CDataSet& data, const std::string& folder, const STAGETHEME& t
     }
     WritePicture(data, folder, "Edge.bmp", edge);
 
-    CCanvas sign(64, 64);
+    int nSignsWidth = 0;
+    for (const SIGNKIND& kind : kSignKinds)
+        nSignsWidth += kind.nWidth;
+    CCanvas sign(nSignsWidth, 64);
     CArtKit kitSign(sign);
-    DrawSign(kitSign, t, 0, 0);
-    Label(sign, 0, 0, 64, 24, "N1");
+    int nSignX = 0;
+    for (const SIGNKIND& kind : kSignKinds) {
+        DrawSign(kitSign, t, nSignX, 0, kind.nWidth);
+        Label(sign, nSignX, 0, kind.nWidth, 24, kind.pszCode);
+        nSignX += kind.nWidth;
+    }
     WritePicture(data, folder, "Sign.bmp", sign);
 
     // Row 1 rises a third of a cell per piece; row 2 falls the same way (D3 first).

@@ -329,27 +329,68 @@ void DrawEdgeTile(CArtKit& kit, const STAGETHEME& t, int x, int y, bool bCap, in
     kit.Unclip();
 }
 
-void DrawSign(CArtKit& kit, const STAGETHEME& t, int x, int y)
+namespace {
+
+// The "!" of a warning board, centred at (cx, cy) for a board of the given half height.
+void DrawBang(CArtKit& kit, const RGBF& ink, float cx, float cy, float fHalf)
 {
-    const float fx = (float)x, fy = (float)y;
-    kit.Clip(x, y, kCell, kCell);
-    // A post in the ground, a diamond board on it: the gap drawn as a broken line under a "!".
-    const RGBF post = t.ground == GS_PLATES || t.ground == GS_ASHLAR ? Rgb(t.metal) : Rgb(t.wood);
-    kit.Fill(x + 29, y + 30, 6, 34, CylinderShade(fx + 29.0f, 6.0f, post));
-    kit.Stroke(fx + 29.5f, fy + 31.0f, fx + 29.5f, fy + 63.0f, 1.2f, Flat(Rgb(t.outline)));
-    kit.Stroke(fx + 34.5f, fy + 31.0f, fx + 34.5f, fy + 63.0f, 1.2f, Flat(Rgb(t.outline)));
-    const std::vector<PTF> board = {{fx + 32.0f, fy + 3.0f}, {fx + 56.0f, fy + 27.0f}, {fx + 32.0f, fy + 51.0f},
-                                    {fx + 8.0f, fy + 27.0f}};
-    kit.Polygon(board, VerticalGradient(fy + 3.0f, Scale(Rgb(t.accent), 1.15f), fy + 51.0f, Scale(Rgb(t.accent), 0.85f)));
+    const float k = fHalf / 24.0f;
+    kit.RoundBox(cx - 2.0f * k, cy - 14.0f * k, 4.0f * k, 14.0f * k, 1.5f * k, Flat(ink));
+    kit.Ellipse(cx, cy + 4.0f * k, 2.2f * k, 2.2f * k, Flat(ink));
+}
+
+// A diamond board of the given half width on the post.
+void DrawDiamondBoard(CArtKit& kit, const STAGETHEME& t, float cx, float fy, float fHalf)
+{
+    const float cy = fy + 3.0f + fHalf;
+    const std::vector<PTF> board = {{cx, cy - fHalf}, {cx + fHalf, cy}, {cx, cy + fHalf}, {cx - fHalf, cy}};
+    kit.Polygon(board, VerticalGradient(cy - fHalf, Scale(Rgb(t.accent), 1.15f), cy + fHalf, Scale(Rgb(t.accent), 0.85f)));
     kit.PolygonOutline(board, 2.2f, Flat(Rgb(t.outline)));
     const RGBF ink = Rgb(t.outline);
-    kit.RoundBox(fx + 30.0f, fy + 13.0f, 4.0f, 14.0f, 1.5f, Flat(ink));
-    kit.Ellipse(fx + 32.0f, fy + 31.0f, 2.2f, 2.2f, Flat(ink));
-    kit.Fill(x + 19, y + 37, 9, 3, Flat(ink));
-    kit.Fill(x + 36, y + 37, 9, 3, Flat(ink));
+    DrawBang(kit, ink, cx, cy, fHalf);
+    const float k = fHalf / 24.0f;
+    // The gap drawn as a broken line under the "!", where the board has room for it.
+    if (fHalf >= 20.0f) {
+        kit.Fill((int)(cx - 13.0f * k), (int)(cy + 10.0f * k), (int)(9.0f * k + 0.5f), 3, Flat(ink));
+        kit.Fill((int)(cx + 4.0f * k), (int)(cy + 10.0f * k), (int)(9.0f * k + 0.5f), 3, Flat(ink));
+    }
     if (t.bSnow)
-        kit.Polygon({{fx + 26.0f, fy + 9.0f}, {fx + 32.0f, fy + 3.0f}, {fx + 38.0f, fy + 9.0f}, {fx + 32.0f, fy + 7.0f}},
+        kit.Polygon({{cx - 6.0f * k, fy + 9.0f}, {cx, cy - fHalf}, {cx + 6.0f * k, fy + 9.0f}, {cx, fy + 7.0f}},
                     Flat(Rgb(t.capLight)));
+}
+
+// A long board of chevrons pointing the way she rides, for a sign whose post stands further from
+// the edge than a cell's width allows.
+void DrawChevronBoard(CArtKit& kit, const STAGETHEME& t, float fLeft, float fRight, float fy)
+{
+    const float fTop = fy + 8.0f, fBottom = fy + 32.0f;
+    const std::vector<PTF> board = {{fLeft, fTop}, {fRight, fTop}, {fRight, fBottom}, {fLeft, fBottom}};
+    kit.Polygon(board, VerticalGradient(fTop, Scale(Rgb(t.accent), 1.15f), fBottom, Scale(Rgb(t.accent), 0.85f)));
+    const RGBF ink = Rgb(t.outline);
+    for (float cx = fLeft + 8.0f; cx + 8.0f <= fRight - 4.0f; cx += 14.0f)
+        kit.Polygon({{cx, fTop + 4.0f}, {cx + 5.0f, fTop + 4.0f}, {cx + 11.0f, 0.5f * (fTop + fBottom)},
+                     {cx + 5.0f, fBottom - 4.0f}, {cx, fBottom - 4.0f}, {cx + 6.0f, 0.5f * (fTop + fBottom)}},
+                    Flat(ink));
+    kit.PolygonOutline(board, 2.2f, Flat(ink));
+    if (t.bSnow)
+        kit.Fill((int)fLeft + 2, (int)fTop - 2, (int)(fRight - fLeft) - 4, 3, Flat(Rgb(t.capLight)));
+}
+
+} // namespace
+
+void DrawSign(CArtKit& kit, const STAGETHEME& t, int x, int y, int nWidth)
+{
+    const float fx = (float)x, fy = (float)y, cx = fx + 0.5f * (float)nWidth;
+    kit.Clip(x, y, nWidth, kCell);
+    // The post in the ground stands where the jump starts: her front wheel passing it.
+    const RGBF post = t.ground == GS_PLATES || t.ground == GS_ASHLAR ? Rgb(t.metal) : Rgb(t.wood);
+    kit.Fill((int)cx - 3, y + 24, 6, 40, CylinderShade(cx - 3.0f, 6.0f, post));
+    kit.Stroke(cx - 2.5f, fy + 25.0f, cx - 2.5f, fy + 63.0f, 1.2f, Flat(Rgb(t.outline)));
+    kit.Stroke(cx + 2.5f, fy + 25.0f, cx + 2.5f, fy + 63.0f, 1.2f, Flat(Rgb(t.outline)));
+    if (nWidth <= kCell)
+        DrawDiamondBoard(kit, t, cx, fy, nWidth < kCell ? 13.0f : 24.0f);
+    else
+        DrawChevronBoard(kit, t, fx + 4.0f, fx + (float)nWidth - 4.0f, fy);
     kit.Unclip();
 }
 
