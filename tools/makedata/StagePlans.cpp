@@ -115,15 +115,6 @@ void Block(CStageBuilder& s, const char* pszCode, int nAfter)
     s.Level(1 + nAfter);
 }
 
-// Two blocks side by side: one jump up, a ride along their top and a drop.
-void WideBlock(CStageBuilder& s, const char* pszFirst, const char* pszSecond, int nAfter)
-{
-    s.Level(3);
-    s.Put(0, 1, pszFirst);
-    s.Put(1, 1, pszSecond);
-    s.Level(2 + nAfter);
-}
-
 // Up a step, along the top, and down.
 void Terrace(CStageBuilder& s, int nTop)
 {
@@ -182,17 +173,23 @@ void SignBeforeGap(CStageBuilder& s, int nWidth, int nDrop)
     s.Put(-nBestCells, 1, pszBest);
 }
 
-// An open gap a cell wide: a run-up of level ground with its sign, the pit, ground again. In the
-// harbour (bWater) the sea shows deep down in it.
-void Gap(CStageBuilder& s, bool bWater = false)
+// An open gap a cell wide: a run-up of level ground with its sign, the pit (nothing drawn in it:
+// the far layers show through), ground again.
+void Gap(CStageBuilder& s)
 {
     s.Level(5);
     SignBeforeGap(s, 1, 0);
     s.Event(6, "DANGER=600:120:1");
     s.Pit(1, false);
-    if (bWater)
-        s.Put(-1, 1, "WA");
     s.Level(4);
+}
+
+// A fountain standing on the road: nothing to her, a sight of the place.
+void Fountain(CStageBuilder& s, int nColumns)
+{
+    s.Level(2);
+    s.Put(0, 1, "WA");
+    s.Level(nColumns);
 }
 
 // A gap bridged by planks at the ground's height: nothing to jump, a look of what is to come.
@@ -200,20 +197,6 @@ void Bridge(CStageBuilder& s, int nWidth)
 {
     s.Level(4);
     s.Pit(nWidth, true);
-    s.Level(4);
-}
-
-// Up a step, along the top, and off its end over a gap to the ground below: the fall gives the
-// jump the time to carry.
-void DropGap(CStageBuilder& s, int nTop)
-{
-    s.Level(3);
-    s.Raise();
-    s.Level(nTop);
-    SignBeforeGap(s, 1, 1);
-    s.Event(6, "DANGER=600:120:1");
-    s.Pit(1, false);
-    s.Lower();
     s.Level(4);
 }
 
@@ -292,7 +275,8 @@ void Closing(CStageBuilder& s)
 
 void StageOne(CStageBuilder& s)
 {
-    Opening(s, 38);
+    Opening(s, 30);
+    Fountain(s, 8);
     // Twenty seconds and more of the kinds one at a time over level road, before anything to jump.
     Meet(s, "A0", kHigh, 14);
     Meet(s, "A1", kHigh, 16);
@@ -305,8 +289,7 @@ void StageOne(CStageBuilder& s)
     Terrace(s, 6);
     Meet(s, "B1", kHigh, 16);
     Chat(s, kChatCrates);
-    Block(s, "K1", 5);
-    Block(s, "K1", 5);
+    Block(s, "K1", 8);
     Passerby(s, "Q3", 8);
     s.Event(0, "BG0=Far2.bmp");
     Hills(s, 3);
@@ -335,7 +318,6 @@ void StageOne(CStageBuilder& s)
     Meet(s, "G7", kHigh, 16);
     // The climax: the kinds she has met, together, over the town's blocks and hills.
     Wave(s, {"A1", "F2", "A1"}, 5, kHigh);
-    Block(s, "K2", 4);
     Wave(s, {"B1", "C1"}, 8, kHigh);
     Hills(s, 3);
     Wave(s, {"A5", "G3", "F2", "A1"}, 5, kHigh);
@@ -354,8 +336,7 @@ void StageTwo(CStageBuilder& s)
     Meet(s, "H1", kHigh, 16);
     Stack(s, "K2", 2);
     Meet(s, "A3", kMiddle, 14);
-    Gap(s, true);
-    Block(s, "K3", 5);
+    Gap(s);
     Meet(s, "J1", kMiddle, 16);
     Wave(s, {"A1", "A5", "A1"}, 5, kHigh);
     Planks(s, 2);
@@ -375,16 +356,22 @@ void StageTwo(CStageBuilder& s)
     Wave(s, {"B2", "C1"}, 8, kHigh);
     Passerby(s, "Q3", 8);
     Speed(s, 5, 8);
+    // The fish market: crowds of craft over the quay, its fountain.
+    Wave(s, {"A1", "H1", "A3"}, 6, kHigh);
+    Fountain(s, 8);
+    Wave(s, {"F2", "J1"}, 7, kMiddle);
+    Meet(s, "C1", kHigh, 12);
+    Wave(s, {"A5", "H1"}, 8, kHigh);
+    Passerby(s, "Q1", 8);
     // Halfway: the quays at dusk.
     s.Event(0, "BG0=Far3.bmp:200%");
     Chat(s, kChatHalf);
     Hills(s, 3);
     Meet(s, "F4", kMiddle, 14);
     Wave(s, {"J1", "J5"}, 6, kMiddle);
-    Gap(s, true);
+    Gap(s);
     Wave(s, {"A7", "A1", "A5"}, 5, kHigh);
     Meet(s, "B6", kHigh, 18);
-    Block(s, "K4", 5);
     Meet(s, "P1", kOnGround, 12);
     Wave(s, {"J5", "F2", "H1"}, 6, kHigh);
     Meet(s, "C1", kHigh, 12);
@@ -440,12 +427,11 @@ void StageThree(CStageBuilder& s)
     Wave(s, {"C3", "C1"}, 6, kHigh);
     Hills(s, 4);
     Wave(s, {"B6", "F6"}, 8, kHigh);
-    Block(s, "K3", 6);
     Speed(s, 6, 8);
     // The arches: ledges under the rock, a chasm off the last.
     Wave(s, {"M1", "A1"}, 7, kHigh);
     Wave(s, {"L3", "H1"}, 7, kLow);
-    DropGap(s, 6);
+    Gap(s);
     Wave(s, {"G8", "C1", "A5"}, 5, kHigh);
     Hills(s, 5);
     Meet(s, "P1", kOnGround, 10);
@@ -497,7 +483,7 @@ void StageFour(CStageBuilder& s)
     s.Event(0, "BG0=Far2.bmp");
     Wave(s, {"J5", "J7"}, 8, kMiddle);
     Wave(s, {"M3", "A3"}, 7, kHigh);
-    DropGap(s, 5);
+    Gap(s);
     Wave(s, {"G7", "H3"}, 9, kHigh);
     Wave(s, {"N1", "J6"}, 8, kMiddle);
     Hills(s, 3);
@@ -508,7 +494,6 @@ void StageFour(CStageBuilder& s)
     // The bunkers, at a faster pace.
     Speed(s, 7, 10);
     Wave(s, {"L1", "L3", "A1"}, 6, kLow);
-    WideBlock(s, "K4", "K5", 5);
     Wave(s, {"J5", "J8", "H1", "A7"}, 5, kHigh);
     Wave(s, {"M1", "F2", "F4"}, 6, kMiddle);
     Wave(s, {"G8", "G3", "C1"}, 6, kHigh);
@@ -574,7 +559,6 @@ void StageFive(CStageBuilder& s)
     Rampart(s, 8);
     Wave(s, {"M1", "M3", "J7"}, 6, kHigh);
     Wave(s, {"G7", "G8"}, 10, kHigh);
-    WideBlock(s, "K4", "K5", 4);
     Wave(s, {"H1", "H3", "C3", "C1"}, 5, kHigh);
     Wave(s, {"B8", "F0", "L3"}, 7, kHigh);
     Meet(s, "P2", kOnGround, 10);
@@ -591,7 +575,7 @@ void StageFive(CStageBuilder& s)
     Wave(s, {"F0", "F0", "A5"}, 5, kHigh);
     Meet(s, "P2", kOnGround, 10);
     Wave(s, {"N1", "G8"}, 9, kHigh);
-    DropGap(s, 6);
+    Gap(s);
     Wave(s, {"B8", "A7", "H3"}, 6, kHigh);
     // The towers: fire from either side.
     Speed(s, 7, 4);

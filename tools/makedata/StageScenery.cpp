@@ -151,22 +151,30 @@ void DrawTree(CArtKit& kit, const STAGETHEME& t, int x, int y)
     kit.Unclip();
 }
 
-// Water deep down in a gap: the air above it left clear for the far layers to show through, the
-// surface low in the cell, where the hole's lip is far above it; the two frames differ in the
-// ripples.
+// A stone basin of water standing on the ground, a little jet rising from it; the two frames
+// differ in the ripples and the jet.
 void DrawWater(CArtKit& kit, const STAGETHEME& t, int x, int y, int nFrame)
 {
     const float fx = (float)x, fy = (float)y;
-    const RGBF water = Rgb(t.water), deep = Scale(Rgb(t.water), 0.45f);
-    const float fSurface = fy + 18.0f;
+    const RGBF rim = Rgb(t.rim), water = Rgb(t.water), outline = Rgb(t.outline);
     kit.Clip(x, y, 64, 64);
-    kit.Shade(x, (int)fSurface, 64, 64 - (int)(fSurface - fy), 2, [&](float px, float py, RGBF* pOut) {
-        const float ripple = ValueNoise(px - fx + (float)nFrame * 5.0f, (py - fy) * 3.0f, t.nSeed + 47, 7.0f, 0, 0);
-        const float depth = (py - fSurface) / (fy + 64.0f - fSurface);
-        *pOut = ripple > 0.7f && depth < 0.4f ? Rgb(t.waterLight) : Mix(water, deep, depth);
-        return true;
+    kit.RoundBox(fx + 3.0f, fy + 40.0f, 58.0f, 24.0f, 8.0f, VerticalGradient(fy + 40.0f, rim, fy + 64.0f, Scale(rim, 0.6f)));
+    kit.RoundBoxOutline(fx + 3.0f, fy + 40.0f, 58.0f, 24.0f, 8.0f, 1.5f, Flat(outline));
+    kit.Ellipse(fx + 32.0f, fy + 41.0f, 28.0f, 6.0f, Flat(Scale(rim, 1.15f)));
+    kit.Ellipse(fx + 32.0f, fy + 41.5f, 24.0f, 4.0f, [&](float px, float py) {
+        // Short bright ripples that move between the frames.
+        const float ripple = ValueNoise(px - fx + (float)nFrame * 5.0f, (py - fy) * 4.0f, t.nSeed + 47, 6.0f, 0, 0);
+        return ripple > 0.68f ? Rgb(t.waterLight) : Mix(water, Scale(water, 0.7f), (py - fy - 38.0f) / 8.0f);
     });
-    kit.Stroke(fx, fSurface + 0.5f, fx + 64.0f, fSurface + 0.5f, 1.2f, Flat(Rgb(t.waterLight)));
+    // The jet: a column with a spray that rises and falls between the frames.
+    const float top = fy + (nFrame ? 20.0f : 16.0f);
+    kit.Stroke(fx + 32.0f, fy + 40.0f, fx + 32.0f, top, 3.0f, VerticalGradient(top, Rgb(0xFFFFFF), fy + 40.0f, Rgb(t.waterLight)));
+    for (int i = 0; i < 6; i++) {
+        const float a = 0.5f + 0.45f * (float)i + (float)nFrame * 0.2f;
+        const float r = nFrame ? 7.0f : 9.0f;
+        kit.Ellipse(fx + 32.0f + std::cos(a) * r * 1.4f, top + 4.0f + std::sin(a) * r * 0.5f + (float)(i & 1) * 3.0f, 1.3f,
+                    1.3f, Flat(Rgb(t.waterLight)));
+    }
     kit.Unclip();
 }
 
