@@ -2,9 +2,10 @@
 // facing left, in four poses (plain, firing the gun arm, lunging with the saber, and the ghostly
 // rifle afterimage), its burnt-out body, the two thrown sabers, the saber glow frames and its
 // missile. The poses put the gun muzzle, missile pod, saber hand and rifle muzzle where the game
-// places those weapons relative to the body's centre (picture column 144, row 160).
+// places those weapons relative to the body's point (picture column 144, row 160).
 #include "BossF91Pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -32,136 +33,184 @@ F91PAL Palette(int nLook)
     }
 }
 
-void Part(CArtKit& kit, const std::vector<PTF>& pts, const RGBF& base)
-{
-    float y0 = pts[0].y, y1 = pts[0].y;
-    for (const PTF& p : pts) {
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    kit.Polygon(pts, VerticalGradient(y0, Mix(base, RGBF{255, 255, 255}, 0.25f), y1, Scale(base, 0.62f)));
-    kit.PolygonOutline(pts, 1.6f, Flat(kInk));
-}
+// The mecha is drawn at two thirds of the size its parts are laid out in, about the body point, so
+// that its fin keeps 61 px above the picture's centre: in the last phase it bobs up to row 158,
+// where the fin stays below the stage name and the score (which end at row 79). The gun muzzle,
+// the missile pod, the saber hand and the rifle muzzle are drawn where the game fires from, at
+// full size.
+const float kPointX = 144.0f, kPointY = 160.0f;
+const float kFigureScale = 0.66f;
 
-void Block(CArtKit& kit, float x, float y, float w, float h, const RGBF& base)
-{
-    kit.Bevel(x, y, w, h, 3.0f, base);
-    kit.RoundBoxOutline(x, y, w, h, 1.0f, 1.4f, Flat(kInk));
-}
+// Draws in layout coordinates: a point (x, y) lands at the body point plus s times its offset.
+struct F91PEN {
+    CArtKit& kit;
+    float s;
+
+    PTF At(float x, float y) const { return PTF{kPointX + (x - kPointX) * s, kPointY + (y - kPointY) * s}; }
+    float Len(float d) const { return d * s; }
+
+    void Part(const std::vector<PTF>& pts, const RGBF& base) const
+    {
+        std::vector<PTF> at;
+        for (const PTF& p : pts)
+            at.push_back(At(p.x, p.y));
+        float y0 = at[0].y, y1 = at[0].y;
+        for (const PTF& p : at) {
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        kit.Polygon(at, VerticalGradient(y0, Mix(base, RGBF{255, 255, 255}, 0.25f), y1, Scale(base, 0.62f)));
+        kit.PolygonOutline(at, 1.6f, Flat(kInk));
+    }
+    void Block(float x, float y, float w, float h, const RGBF& base) const
+    {
+        const PTF p = At(x, y);
+        kit.Bevel(p.x, p.y, Len(w), Len(h), std::max(1.5f, Len(3.0f)), base);
+        kit.RoundBoxOutline(p.x, p.y, Len(w), Len(h), 1.0f, 1.4f, Flat(kInk));
+    }
+    void Ellipse(float cx, float cy, float rx, float ry, const PAINT& paint) const
+    {
+        const PTF p = At(cx, cy);
+        kit.Ellipse(p.x, p.y, Len(rx), Len(ry), paint);
+    }
+};
 
 // Thruster flames pointing right, behind the backpack.
-void Flames(CArtKit& kit, float x, float y)
+void Flames(const F91PEN& pen, float x, float y)
 {
-    kit.Ellipse(x + 18.0f, y, 22.0f, 7.0f, RadialGradient(x + 10.0f, y, 24.0f, Rgb(0xFFF8D0), Rgb(0xF07018)));
-    kit.Ellipse(x + 10.0f, y, 10.0f, 4.0f, Flat(Rgb(0xFFFFF0)));
+    const PTF c = pen.At(x + 10.0f, y);
+    pen.Ellipse(x + 18.0f, y, 22.0f, 7.0f, RadialGradient(c.x, c.y, pen.Len(24.0f), Rgb(0xFFF8D0), Rgb(0xF07018)));
+    pen.Ellipse(x + 10.0f, y, 10.0f, 4.0f, Flat(Rgb(0xFFFFF0)));
 }
 
-void Legs(CArtKit& kit, const F91PAL& p, float lean)
+void Legs(const F91PEN& pen, const F91PAL& p, float lean)
 {
     // The far leg trails behind, the near one bends under the body: a flying pose.
-    Part(kit, {{160 + lean, 180}, {196 + lean, 186}, {236, 236}, {222, 250}}, Scale(p.white, 0.8f));
-    Part(kit, {{222, 236}, {246, 246}, {262, 270}, {228, 266}}, Scale(p.blue, 0.8f));
-    Part(kit, {{132 + lean, 186}, {168 + lean, 188}, {178, 232}, {150, 238}}, p.white);
-    Part(kit, {{150, 232}, {180, 228}, {196, 262}, {188, 276}, {146, 276}}, p.white);
-    Part(kit, {{146, 268}, {196, 268}, {200, 282}, {140, 282}}, p.blue);
-    Block(kit, 154, 240, 24, 12, p.red);
+    pen.Part({{160 + lean, 180}, {196 + lean, 186}, {236, 236}, {222, 250}}, Scale(p.white, 0.8f));
+    pen.Part({{222, 236}, {246, 246}, {262, 270}, {228, 266}}, Scale(p.blue, 0.8f));
+    pen.Part({{132 + lean, 186}, {168 + lean, 188}, {178, 232}, {150, 238}}, p.white);
+    pen.Part({{150, 232}, {180, 228}, {196, 262}, {188, 276}, {146, 276}}, p.white);
+    pen.Part({{146, 268}, {196, 268}, {200, 282}, {140, 282}}, p.blue);
+    pen.Block(154, 240, 24, 12, p.red);
 }
 
-void Torso(CArtKit& kit, const F91PAL& p, float lean)
+void Torso(const F91PEN& pen, const F91PAL& p, float lean)
 {
     const float l = lean;
     // Backpack, thrusters and their flames.
-    Flames(kit, 236, 118);
-    Flames(kit, 232, 150);
-    Part(kit, {{170 + l, 92}, {226, 104}, {236, 160}, {178 + l, 170}}, p.white);
-    Block(kit, 222, 110, 18, 16, p.frame);
-    Block(kit, 218, 142, 18, 16, p.frame);
+    Flames(pen, 236, 118);
+    Flames(pen, 232, 150);
+    pen.Part({{170 + l, 92}, {226, 104}, {236, 160}, {178 + l, 170}}, p.white);
+    pen.Block(222, 110, 18, 16, p.frame);
+    pen.Block(218, 142, 18, 16, p.frame);
     // Waist and skirt armour.
-    Part(kit, {{124 + l, 160}, {178 + l, 160}, {182 + l, 190}, {120 + l, 190}}, p.white);
-    Block(kit, 138 + l, 162, 26, 14, p.red);
+    pen.Part({{124 + l, 160}, {178 + l, 160}, {182 + l, 190}, {120 + l, 190}}, p.white);
+    pen.Block(138 + l, 162, 26, 14, p.red);
     // Chest with its yellow vents.
-    Part(kit, {{112 + l, 96}, {180 + l, 92}, {184 + l, 140}, {172 + l, 164}, {126 + l, 164}, {110 + l, 138}}, p.blue);
+    pen.Part({{112 + l, 96}, {180 + l, 92}, {184 + l, 140}, {172 + l, 164}, {126 + l, 164}, {110 + l, 138}}, p.blue);
     for (int i = 0; i < 3; i++)
-        Block(kit, 118 + l, 110.0f + 9.0f * (float)i, 16, 6, p.yellow);
-    Block(kit, 146 + l, 128, 24, 20, p.white);
+        pen.Block(118 + l, 110.0f + 9.0f * (float)i, 16, 6, p.yellow);
+    pen.Block(146 + l, 128, 24, 20, p.white);
 }
 
-void Head(CArtKit& kit, const F91PAL& p, float lean)
+void Head(const F91PEN& pen, const F91PAL& p, float lean)
 {
     const float hx = 134 + lean, hy = 72;
-    Part(kit, {{hx - 18, hy - 8}, {hx + 2, hy - 22}, {hx + 22, hy - 12}, {hx + 24, hy + 14}, {hx + 4, hy + 22},
-               {hx - 16, hy + 12}},
-         p.white);
-    Part(kit, {{hx - 16, hy + 8}, {hx - 4, hy + 8}, {hx - 2, hy + 20}, {hx - 14, hy + 18}}, p.red);
-    // The V fin.
-    Part(kit, {{hx - 6, hy - 14}, {hx - 30, hy - 40}, {hx - 2, hy - 20}}, p.yellow);
-    Part(kit, {{hx - 2, hy - 18}, {hx + 8, hy - 46}, {hx + 6, hy - 18}}, p.yellow);
-    kit.Ellipse(hx - 10, hy + 1, 6, 3, Flat(p.eye));
-    kit.Ellipse(hx + 2, hy + 1, 4, 3, Flat(p.eye));
-    Block(kit, hx + 8, hy - 12, 12, 18, p.frame);
+    pen.Part({{hx - 18, hy - 8}, {hx + 2, hy - 22}, {hx + 22, hy - 12}, {hx + 24, hy + 14}, {hx + 4, hy + 22},
+              {hx - 16, hy + 12}},
+             p.white);
+    pen.Part({{hx - 16, hy + 8}, {hx - 4, hy + 8}, {hx - 2, hy + 20}, {hx - 14, hy + 18}}, p.red);
+    // The V fin, swept back low over the helmet.
+    pen.Part({{hx - 6, hy - 14}, {hx - 28, hy - 24}, {hx - 2, hy - 20}}, p.yellow);
+    pen.Part({{hx - 2, hy - 18}, {hx + 10, hy - 28}, {hx + 6, hy - 16}}, p.yellow);
+    pen.Ellipse(hx - 10, hy + 1, 6, 3, Flat(p.eye));
+    pen.Ellipse(hx + 2, hy + 1, 4, 3, Flat(p.eye));
+    pen.Block(hx + 8, hy - 12, 12, 18, p.frame);
 }
 
-// The far shoulder with the missile pod the volleys leave from (column 184, row 152).
-void MissilePod(CArtKit& kit, const F91PAL& p, float lean)
+// The missile pod on the backpack, its launch tubes where the volleys leave (column 184, row 152).
+void MissilePod(CArtKit& kit, const F91PAL& p)
 {
-    Part(kit, {{168 + lean, 130}, {206, 134}, {206, 164}, {168 + lean, 164}}, p.frame);
+    const std::vector<PTF> pod = {{168, 138}, {200, 141}, {200, 163}, {168, 163}};
+    kit.Polygon(pod, VerticalGradient(138, Mix(p.frame, RGBF{255, 255, 255}, 0.25f), 163, Scale(p.frame, 0.62f)));
+    kit.PolygonOutline(pod, 1.6f, Flat(kInk));
     for (int i = 0; i < 3; i++)
-        kit.Ellipse(176.0f + 10.0f * (float)i + lean * 0.5f, 147, 4, 4, Flat(p.red));
+        kit.Ellipse(176.0f + 8.0f * (float)i, 152, 3, 3, Flat(p.red));
 }
 
-void Shoulder(CArtKit& kit, const F91PAL& p, float x, float y)
+void Shoulder(const F91PEN& pen, const F91PAL& p, float x, float y)
 {
-    Part(kit, {{x - 26, y - 14}, {x + 18, y - 18}, {x + 24, y + 16}, {x - 22, y + 20}}, p.white);
-    Block(kit, x - 16, y - 6, 28, 10, p.blue);
+    pen.Part({{x - 26, y - 14}, {x + 18, y - 18}, {x + 24, y + 16}, {x - 22, y + 20}}, p.white);
+    pen.Block(x - 16, y - 6, 28, 10, p.blue);
 }
 
-void Shield(CArtKit& kit, const F91PAL& p, float cx, float cy)
+void Shield(const F91PEN& pen, const F91PAL& p, float cx, float cy)
 {
-    Part(kit, {{cx - 18, cy - 44}, {cx + 14, cy - 40}, {cx + 18, cy + 30}, {cx, cy + 52}, {cx - 22, cy + 30}}, p.blue);
-    Part(kit, {{cx - 6, cy - 26}, {cx + 4, cy - 26}, {cx + 4, cy + 30}, {cx - 6, cy + 30}}, p.yellow);
-    Part(kit, {{cx - 14, cy - 6}, {cx + 12, cy - 6}, {cx + 12, cy + 4}, {cx - 14, cy + 4}}, p.yellow);
+    pen.Part({{cx - 18, cy - 44}, {cx + 14, cy - 40}, {cx + 18, cy + 30}, {cx, cy + 52}, {cx - 22, cy + 30}}, p.blue);
+    pen.Part({{cx - 6, cy - 26}, {cx + 4, cy - 26}, {cx + 4, cy + 30}, {cx - 6, cy + 30}}, p.yellow);
+    pen.Part({{cx - 14, cy - 6}, {cx + 12, cy - 6}, {cx + 12, cy + 4}, {cx - 14, cy + 4}}, p.yellow);
 }
 
-// Poses: 0 plain, 1 gun arm out to the left (muzzle at column 9, row 140), 2 saber lunge (hand at
-// column 155, row 224), 3 the rifle across the chest (muzzle at column 121, row 75).
+// The gun arm reaching out to the left, its muzzle at column 9, row 138, where the vulcan fires.
+void GunArm(const F91PEN& pen, const F91PEN& full, const F91PAL& p)
+{
+    Shoulder(pen, p, 120, 108);
+    full.Part({{124, 120}, {124, 134}, {80, 138}, {80, 126}}, p.white);
+    full.Part({{84, 127}, {84, 141}, {48, 145}, {48, 131}}, p.white);
+    full.Block(32, 128, 16, 20, p.frame);
+    full.Part({{6, 133}, {54, 130}, {54, 145}, {6, 145}}, p.frame);
+    full.kit.Ellipse(9, 139, 5, 5, RadialGradient(9, 139, 6, Rgb(0xFFFFE0), Rgb(0xF0A020)));
+}
+
+// The saber lunge: the hand low under the glow the game lays over column 155, rows 192 to 256 of
+// the picture, the blade drawn in it so that it shows on any sky.
+void SaberArm(const F91PEN& pen, const F91PEN& full, const F91PAL& p)
+{
+    Shoulder(pen, p, 112, 110);
+    full.Part({{116, 128}, {128, 130}, {146, 166}, {136, 171}}, p.white);
+    full.Part({{138, 166}, {149, 163}, {159, 194}, {148, 197}}, p.white);
+    full.Block(146, 192, 16, 11, p.frame);
+    full.kit.Stroke(155, 208, 155, 254, 9.0f, Flat(Rgb(0xB02068)));
+    full.kit.Stroke(155, 208, 155, 254, 5.0f, Flat(Rgb(0xFF70C0)));
+    full.kit.Stroke(155, 210, 155, 252, 2.0f, Flat(Rgb(0xFFE8F4)));
+    full.Part({{150, 198}, {160, 198}, {160, 210}, {150, 210}}, Rgb(0x707078));
+}
+
+// The rifle borne over the shoulder, its muzzle at column 121, row 75, where the beam leaves.
+void RifleArm(const F91PEN& pen, const F91PEN& full, const F91PAL& p)
+{
+    Shoulder(pen, p, 120, 110);
+    full.Part({{132, 122}, {144, 114}, {162, 100}, {168, 110}, {150, 126}}, p.white);
+    full.Part({{118, 69}, {206, 81}, {205, 93}, {119, 81}}, p.frame);
+    full.Block(166, 82, 24, 18, p.frame);
+    full.Part({{152, 100}, {164, 92}, {174, 100}, {162, 110}}, p.white);
+    full.kit.Ellipse(122, 75, 4, 5, RadialGradient(122, 75, 6, Rgb(0xFFFFFF), p.eye));
+}
+
+// Poses: 0 plain, 1 gun arm out to the left, 2 saber lunge, 3 the rifle over the shoulder.
 void Mecha(CArtKit& kit, const F91PAL& p, int nPose)
 {
+    const F91PEN pen{kit, kFigureScale};
+    const F91PEN full{kit, 1.0f};
     const float lean = nPose == 2 ? -14.0f : 0.0f;
-    Legs(kit, p, lean);
-    MissilePod(kit, p, lean);
-    Torso(kit, p, lean);
-    Head(kit, p, lean);
+    Legs(pen, p, lean);
+    Torso(pen, p, lean);
+    MissilePod(kit, p);
+    Head(pen, p, lean);
     switch (nPose) {
     case 1:
-        Shoulder(kit, p, 120, 108);
-        Part(kit, {{120, 104}, {120, 122}, {64, 132}, {64, 118}}, p.white);
-        Part(kit, {{70, 116}, {70, 136}, {36, 144}, {36, 126}}, p.white);
-        Block(kit, 26, 124, 18, 24, p.frame);
-        Part(kit, {{8, 134}, {52, 130}, {52, 146}, {8, 146}}, p.frame);
-        kit.Ellipse(10, 140, 5, 5, RadialGradient(10, 140, 6, Rgb(0xFFFFE0), Rgb(0xF0A020)));
+        GunArm(pen, full, p);
         break;
     case 2:
-        Shoulder(kit, p, 112, 110);
-        Part(kit, {{106, 112}, {124, 118}, {150, 172}, {134, 180}}, p.white);
-        Part(kit, {{136, 172}, {152, 168}, {164, 216}, {148, 220}}, p.white);
-        Block(kit, 144, 214, 22, 16, p.frame);
-        // The blade drawn in the picture, so it shows on any sky; the game's glow flickers on it.
-        kit.Stroke(155, 232, 155, 284, 11.0f, Flat(Rgb(0xB02068)));
-        kit.Stroke(155, 232, 155, 284, 6.0f, Flat(Rgb(0xFF70C0)));
-        kit.Stroke(155, 234, 155, 282, 2.0f, Flat(Rgb(0xFFE8F4)));
-        Part(kit, {{149, 222}, {161, 222}, {161, 236}, {149, 236}}, Rgb(0x707078));
+        SaberArm(pen, full, p);
         break;
     case 3:
-        Shoulder(kit, p, 120, 110);
-        Part(kit, {{122, 66}, {236, 82}, {234, 98}, {124, 84}}, p.frame);
-        Block(kit, 176, 84, 30, 26, p.frame);
-        Part(kit, {{150, 108}, {170, 96}, {184, 108}, {164, 122}}, p.white);
-        kit.Ellipse(124, 75, 5, 6, RadialGradient(124, 75, 7, Rgb(0xFFFFFF), p.eye));
+        RifleArm(pen, full, p);
         break;
     default:
-        Shoulder(kit, p, 120, 108);
-        Part(kit, {{112, 116}, {130, 118}, {126, 168}, {108, 166}}, p.white);
-        Shield(kit, p, 96, 160);
+        Shoulder(pen, p, 120, 108);
+        pen.Part({{112, 116}, {130, 118}, {126, 168}, {108, 166}}, p.white);
+        Shield(pen, p, 96, 160);
         break;
     }
 }

@@ -13,7 +13,16 @@ namespace {
 
 const RGBF kInk = {20, 18, 30};
 const int kBodyW = 208;
-const int kBodyH = 192;
+// The walker is drawn on a pose of this height with its body point (where the game places it) at
+// row 112, then set into a taller cell whose centre lies 16 px above that point, as the game draws.
+const int kPoseH = 192;
+const int kPoseBodyRow = 112;
+const int kBodyH = 304;
+const int kBodyRow = kBodyH / 2 + 16;
+// While it lays mines it bobs up to row 131, under the stage name and the score: that pose hangs
+// lower from its body point, its crest 47 px above it, so it keeps below the score's row 79. Its
+// mines still leave from the open bay's upper edge.
+const int kMinesDrop = 57;
 const int kThrownW = 256;
 
 struct MMPALETTE {
@@ -75,10 +84,10 @@ void Body(CArtKit& kit, float ox, const MMPALETTE& p, bool bBayOpen)
     kit.Bevel(ox + 74.0f, 112.0f, 60.0f, 16.0f, 3.0f, p.red);
     if (bBayOpen) {
         // The mine bay: the chest plate slid away over a glowing pit.
-        kit.RoundBox(ox + 78.0f, 72.0f, 52.0f, 34.0f, 5.0f, RadialGradient(ox + 104.0f, 89.0f, 30.0f, Rgb(0xFF8040), Rgb(0x401010)));
-        kit.RoundBoxOutline(ox + 78.0f, 72.0f, 52.0f, 34.0f, 5.0f, 2.0f, Flat(kInk));
-        kit.Ball(ox + 104.0f, 92.0f, 11.0f, 11.0f, Rgb(0x484850));
-        kit.EllipseOutline(ox + 104.0f, 92.0f, 11.0f, 11.0f, 1.2f, Flat(kInk));
+        kit.RoundBox(ox + 78.0f, 62.0f, 52.0f, 34.0f, 5.0f, RadialGradient(ox + 104.0f, 79.0f, 30.0f, Rgb(0xFF8040), Rgb(0x401010)));
+        kit.RoundBoxOutline(ox + 78.0f, 62.0f, 52.0f, 34.0f, 5.0f, 2.0f, Flat(kInk));
+        kit.Ball(ox + 104.0f, 82.0f, 11.0f, 11.0f, Rgb(0x484850));
+        kit.EllipseOutline(ox + 104.0f, 82.0f, 11.0f, 11.0f, 1.2f, Flat(kInk));
     } else {
         kit.Ball(ox + 100.0f, 88.0f, 14.0f, 14.0f, p.red);
         kit.EllipseOutline(ox + 100.0f, 88.0f, 14.0f, 14.0f, 1.6f, Flat(kInk));
@@ -104,10 +113,10 @@ void Gun(CArtKit& kit, float x0, float cy, const MMPALETTE& p)
     }
 }
 
-CCanvas Pose(POSE pose, const MMPALETTE& p)
+CCanvas Figure(POSE pose, const MMPALETTE& p)
 {
     const int w = pose == POSE_THROWN ? kThrownW : kBodyW;
-    CCanvas c(w, kBodyH);
+    CCanvas c(w, kPoseH);
     CArtKit kit(c);
     // The far arm first, behind the body.
     switch (pose) {
@@ -159,6 +168,14 @@ CCanvas Pose(POSE pose, const MMPALETTE& p)
         break;
     }
     Shoulder(kit, 50.0f, 66.0f, p);
+    return c;
+}
+
+CCanvas Pose(POSE pose, const MMPALETTE& p)
+{
+    const CCanvas figure = Figure(pose, p);
+    CCanvas c(figure.Width(), kBodyH);
+    c.Blit(figure, 0, kBodyRow - kPoseBodyRow + (pose == POSE_MINES ? kMinesDrop : 0));
     return c;
 }
 

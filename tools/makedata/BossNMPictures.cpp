@@ -111,19 +111,29 @@ void Body(CArtKit& kit, int x0, int y0, int w0, int h0, const NMPALETTE& p, bool
     kit.Unclip();
 }
 
+// The figure stands this far below the top of its picture. The game centres the picture 16 px above
+// the body's point, and in the second phase the body bobs up to row 195: the figure's top then
+// stays below row 86, where the cockpit's plate and the stage name end.
+const int kBodyTopInset = 12;
+
+void DrawFigure(CArtKit& kit, int x, int y, int w, int h, const NMPALETTE& p, bool bFiring)
+{
+    Body(kit, x, y + kBodyTopInset, w, h - kBodyTopInset, p, bFiring);
+}
+
 void DrawBodyA(CArtKit& kit, int x, int y, int w, int h)
 {
-    Body(kit, x, y, w, h, Bright(), false);
+    DrawFigure(kit, x, y, w, h, Bright(), false);
 }
 
 void DrawBodyB(CArtKit& kit, int x, int y, int w, int h)
 {
-    Body(kit, x, y, w, h, Bright(), true);
+    DrawFigure(kit, x, y, w, h, Bright(), true);
 }
 
 void DrawCarbon(CArtKit& kit, int x, int y, int w, int h)
 {
-    Body(kit, x, y, w, h, Carbon(), false);
+    DrawFigure(kit, x, y, w, h, Carbon(), false);
 }
 
 // A homing missile, nose left, its flame longer in the second frame.
