@@ -37,28 +37,10 @@ public:
     template <class HOST>
     void Keys(HOST& host, int t, CGame& game)
     {
-        const RIDERKEYS keys = m_Rider.Steer(game, t);
-        Key(host, VK_LEFT, keys.bLeft);
-        Key(host, VK_RIGHT, keys.bRight);
-        Key(host, VK_UP, keys.bUp);
-        Key(host, VK_DOWN, keys.bDown);
-        Key(host, 'Z', keys.bShot);
-        Key(host, 'X', keys.bJump);
-        Key(host, 'C', keys.bSub);
+        m_Rider.Steer(game, t).Apply(host);
     }
 
 private:
-    template <class HOST>
-    static void Key(HOST& host, int nKey, bool bDown)
-    {
-        if (bDown == host.IsKeyDown(nKey))
-            return;
-        if (bDown)
-            host.PressKey(nKey);
-        else
-            host.ReleaseKey(nKey);
-    }
-
     CStageRider m_Rider;
 };
 

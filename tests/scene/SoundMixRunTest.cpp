@@ -7,8 +7,6 @@
 // more than 3 dB under it). The table is printed on every run, with the
 // effects that sounded longest in each stretch and, for comparison, the ending's voices over its
 // music.
-//
-// The whole game is a long run: it runs only with ZORVA_LONG_RUNS=1 in the environment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -233,8 +231,6 @@ class SoundMixRun : public CProgramRun {};
 
 TEST_F(SoundMixRun, EveryRideAndBossFightKeepsHeadroomAndTheMusicHeard)
 {
-    if (!std::getenv("ZORVA_LONG_RUNS"))
-        GTEST_SKIP() << "a long run: set ZORVA_LONG_RUNS=1 to run it";
     MakeData();
     CPlaythrough game(m_Host);
     game.m_bWatchReplay = false;

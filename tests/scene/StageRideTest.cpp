@@ -2,8 +2,7 @@
 // main gun rides it: normal mode, no high jump, no sub-weapon. The rider keeps to the left half of
 // the screen, jumps at gaps and walls she sees ahead, holds the gun up at enemies and at a boss
 // above her and, in the air, flies level with the boss; she dodges nothing. Every stage must be cleared inside the boss's
-// time limit without a game over. The first stage rides in every run; ZORVA_RIDE_STAGES=1 rides all
-// five.
+// time limit without a game over.
 // With ZORVA_LOOK_DIR set, the ride leaves a picture every 150 ticks and one each second of the
 // boss fight's first ten (ZORVA_RIDE_SHOT_EVERY=K: every K ticks).
 #include <gtest/gtest.h>
@@ -219,40 +218,10 @@ protected:
     float m_fCheckX = 0.0f;
 };
 
-bool RideAll()
-{
-    const char* psz = std::getenv("ZORVA_RIDE_STAGES");
-    return psz && *psz && std::string(psz) != "0";
-}
-
 } // namespace
 
 TEST_F(StageRide, StageOneWithTheMainGun) { ExpectCleared(1); }
-
-TEST_F(StageRide, StageTwoWithTheMainGun)
-{
-    if (!RideAll())
-        GTEST_SKIP() << "ZORVA_RIDE_STAGES=1 rides it";
-    ExpectCleared(2);
-}
-
-TEST_F(StageRide, StageThreeWithTheMainGun)
-{
-    if (!RideAll())
-        GTEST_SKIP() << "ZORVA_RIDE_STAGES=1 rides it";
-    ExpectCleared(3);
-}
-
-TEST_F(StageRide, StageFourWithTheMainGun)
-{
-    if (!RideAll())
-        GTEST_SKIP() << "ZORVA_RIDE_STAGES=1 rides it";
-    ExpectCleared(4);
-}
-
-TEST_F(StageRide, StageFiveWithTheMainGun)
-{
-    if (!RideAll())
-        GTEST_SKIP() << "ZORVA_RIDE_STAGES=1 rides it";
-    ExpectCleared(5);
-}
+TEST_F(StageRide, StageTwoWithTheMainGun) { ExpectCleared(2); }
+TEST_F(StageRide, StageThreeWithTheMainGun) { ExpectCleared(3); }
+TEST_F(StageRide, StageFourWithTheMainGun) { ExpectCleared(4); }
+TEST_F(StageRide, StageFiveWithTheMainGun) { ExpectCleared(5); }

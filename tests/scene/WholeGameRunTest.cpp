@@ -3,10 +3,8 @@
 // a steering rider who kills every boss with her own fire and sees every tally, the ending watched
 // to its last scene, the run saved into a slot and back at the title; then that replay chosen from
 // the title's REPLAY and watched, every tick of all five stages the recorded tick.
-//
-// The full run on the generated data takes longer than the test run may: it runs only with
-// ZORVA_LONG_RUNS=1 in the environment. The normal run plays the same way through stages cut to
-// their last screens before the boss, with the bosses' life lowered.
+// The same run plays through stages cut to their last screens before the boss, with the bosses'
+// life lowered.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -275,26 +273,35 @@ TEST_F(WholeGameRun, FiveShortStagesInARowToTheEndingSavedAndWatchedTickForTick)
 
 TEST_F(WholeGameRun, TheWholeGameOnTheGeneratedDataToTheEndingSavedAndWatchedTickForTick)
 {
-    if (!std::getenv("ZORVA_LONG_RUNS"))
-        GTEST_SKIP() << "a long run: set ZORVA_LONG_RUNS=1 to run it";
     MakeData();
     PlayAndWatch();
     ExpectTheWholeGame();
     // What a clean clear takes: each ride to its boss and the fight, and the play from the first
-    // stage's start to the ending, in seconds.
+    // stage's start to the ending, in seconds. The rest of the time from the logo to the end of the
+    // ending is the same for every player: the opening skipped, the title and the menus, the loads,
+    // the banners, the bosses' falls and the tallies, the ending watched.
     const std::vector<int>& states = m_Playthrough.GetStates();
     const std::vector<uint32_t>& ticks = m_Playthrough.GetStateTicks();
-    uint32_t nFirstStage = 0, nEnding = 0;
+    uint32_t nFirstStage = 0, nEnding = 0, nEndingDone = 0;
     for (size_t i = 0; i < states.size(); i++) {
         if (states[i] == CGame::STATE_STAGE && !nFirstStage)
             nFirstStage = ticks[i];
         if (states[i] == CGame::STATE_ENDING && !nEnding)
             nEnding = ticks[i];
+        if (nEnding && !nEndingDone && states[i] != CGame::STATE_ENDING && states[i] != CGame::STATE_ENDING_FADE)
+            nEndingDone = ticks[i];
     }
-    for (int s = 0; s < kStages; s++)
-        printf("stage %d: boss after %.1f s, destroyed %.1f s later\n", s + 1, m_Stages[s].nBossFrame / 60.0,
-               (m_Stages[s].nDeathFrame - m_Stages[s].nBossFrame) / 60.0);
+    double fPlayed = 0.0;
+    for (int s = 0; s < kStages; s++) {
+        const double fRide = m_Stages[s].nBossFrame / 60.0;
+        const double fFight = (m_Stages[s].nDeathFrame - m_Stages[s].nBossFrame) / 60.0;
+        printf("stage %d: boss after %.1f s, destroyed %.1f s later\n", s + 1, fRide, fFight);
+        fPlayed += fRide + fFight;
+    }
     printf("the clean clear: %.1f minutes from the first stage to the ending\n", (nEnding - nFirstStage) / 3600.0);
+    ASSERT_GT(nEndingDone, nEnding);
+    printf("whole-game scene time: %.1f s of %.1f s from the logo to the end of the ending\n",
+           nEndingDone / 60.0 - fPlayed, nEndingDone / 60.0);
 }
 
 // Stages 4 and 5 from the last screens before the warning: she cannot steer while she waits to

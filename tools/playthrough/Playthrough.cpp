@@ -112,14 +112,7 @@ void CPlaythrough::PlayStage()
         m_nRiddenStage = GetStageNumber();
         m_Rider.Reset();
     }
-    const RIDERKEYS keys = m_Rider.Steer(*this, pRec->GetFrame());
-    Hold(VK_LEFT, keys.bLeft);
-    Hold(VK_RIGHT, keys.bRight);
-    Hold(VK_UP, keys.bUp);
-    Hold(VK_DOWN, keys.bDown);
-    Hold('Z', keys.bShot);
-    Hold('X', keys.bJump);
-    Hold('C', keys.bSub);
+    m_Rider.Steer(*this, pRec->GetFrame()).ForEach([this](int nKey, bool bDown) { Hold(nKey, bDown); });
 }
 
 // Put out: nothing more of the run is worth playing, so the window closes.

@@ -27,6 +27,8 @@ const float kSlack = 3.0f;
 enum { JUMP_FRAMES = 22, HELD_BACK_PASSES = 3 };
 // A wall's top a cell over her wheels; she stands this far off what she touches.
 const float kWallRise = 64.0f, kStandOff = 5.0f;
+// Ticks of a jump's arc looked at: her whole flight and more.
+const int kArcTicks = 200;
 
 } // namespace
 
@@ -101,33 +103,44 @@ void CStageRider::Ride(CGame& game, const D3DVECTOR& v, int nFrame, RIDERKEYS* p
 
 void CStageRider::FightOnGround(CEnemyPartBoss& boss, const D3DVECTOR& v, RIDERKEYS* pKeys)
 {
+    FightOnGround(boss.m_vPos, boss.m_nHeight, v, 640.0f, pKeys);
+}
+
+void CStageRider::FightOnGround(const D3DVECTOR& vBoss, int nBossHeight, const D3DVECTOR& v, float fMaxX,
+                                RIDERKEYS* pKeys)
+{
     pKeys->bShot = true;
-    const float bx = boss.m_vPos.x, by = boss.m_vPos.y;
+    const float bx = vBoss.x, by = vBoss.y;
     const float fLevelY = v.y + kLevelDy;
-    if (std::fabs(by - fLevelY) < kLevelSlack + (float)boss.m_nHeight * 0.15f) {
+    if (std::fabs(by - fLevelY) < kLevelSlack + (float)nBossHeight * 0.15f) {
         // Straight at it, from a distance.
-        MoveTowards(v.x, std::fmax(kFlightLeft, bx - kFlightGap), pKeys);
+        MoveTowards(v.x, std::fmin(fMaxX, std::fmax(kFlightLeft, bx - kFlightGap)), pKeys);
         return;
     }
     if (by < fLevelY) {
         // At 45 degrees: the muzzle as far left of it as it is below it.
         pKeys->bUp = true;
         const float fMuzzleY = v.y + kUpDy;
-        MoveTowards(v.x, bx - kUpDx - (fMuzzleY - by), pKeys);
+        MoveTowards(v.x, std::fmin(fMaxX, bx - kUpDx - (fMuzzleY - by)), pKeys);
         return;
     }
-    MoveTowards(v.x, std::fmax(kFlightLeft, bx - kFlightGap), pKeys);
+    MoveTowards(v.x, std::fmin(fMaxX, std::fmax(kFlightLeft, bx - kFlightGap)), pKeys);
 }
 
 void CStageRider::FightInFlight(CEnemyPartBoss& boss, const D3DVECTOR& v, RIDERKEYS* pKeys)
 {
+    FightInFlight(boss.m_vPos, v, 640.0f, pKeys);
+}
+
+void CStageRider::FightInFlight(const D3DVECTOR& vBoss, const D3DVECTOR& v, float fMaxX, RIDERKEYS* pKeys)
+{
     pKeys->bShot = true;
     const float fMuzzleY = v.y + kLevelDy;
-    if (boss.m_vPos.y < fMuzzleY - kSlack)
+    if (vBoss.y < fMuzzleY - kSlack)
         pKeys->bUp = true;
-    else if (boss.m_vPos.y > fMuzzleY + kSlack)
+    else if (vBoss.y > fMuzzleY + kSlack)
         pKeys->bDown = true;
-    MoveTowards(v.x, std::fmax(kFlightLeft, boss.m_vPos.x - kFlightGap), pKeys);
+    MoveTowards(v.x, std::fmin(fMaxX, std::fmax(kFlightLeft, vBoss.x - kFlightGap)), pKeys);
 }
 
 void CStageRider::MoveTowards(float fFrom, float fTo, RIDERKEYS* pKeys)
@@ -136,15 +149,24 @@ void CStageRider::MoveTowards(float fFrom, float fTo, RIDERKEYS* pKeys)
     pKeys->bRight = fFrom < fTo - kSlack;
 }
 
-float CStageRider::WallTakeoff(float fSpeed, float fJump, float fGravity)
+void CStageRider::JumpArc(float fJump, float fGravity, float* pfRise, int nTicks)
 {
-    // Her rise tick by tick, as the player moves: gravity first, then the move.
     float fRise = 0.0f, fUp = fJump;
-    int nFirst = -1, nLast = -1;
-    for (int t = 1; t < 200 && (fUp > 0.0f || fRise > 0.0f); t++) {
+    for (int t = 0; t < nTicks; t++) {
         fUp -= fGravity;
         fRise += fUp;
-        if (fRise >= kWallRise) {
+        pfRise[t] = fRise;
+    }
+}
+
+float CStageRider::WallTakeoff(float fSpeed, float fJump, float fGravity)
+{
+    float fRise[kArcTicks];
+    JumpArc(fJump, fGravity, fRise, kArcTicks);
+    int nFirst = -1, nLast = -1;
+    // Past the landing she only sinks: the ticks above the top are those of the flight.
+    for (int t = 1; t < kArcTicks; t++) {
+        if (fRise[t - 1] >= kWallRise) {
             nFirst = nFirst < 0 ? t : nFirst;
             nLast = t;
         }

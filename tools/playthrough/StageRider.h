@@ -4,6 +4,7 @@
 // holds her back, fires the sub-weapon once it is charged, and at the boss lines her fire up with its
 // body: level or at 45 degrees from the ground, at its height when she flies.
 #pragma once
+#include "platform/win/Win.h"
 
 class CGame;
 class CStage;
@@ -23,6 +24,32 @@ struct RIDERKEYS {
     bool bShot = false;
     bool bJump = false;
     bool bSub = false;
+
+    // Each key by the keyboard's code for it, with whether she holds it.
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        f(VK_LEFT, bLeft);
+        f(VK_RIGHT, bRight);
+        f(VK_UP, bUp);
+        f(VK_DOWN, bDown);
+        f('Z', bShot);
+        f('X', bJump);
+        f('C', bSub);
+    }
+    // The keys pressed and released on a host that tells which are down, as she holds them.
+    template <class HOST>
+    void Apply(HOST& host) const
+    {
+        ForEach([&host](int nKey, bool bDown) {
+            if (bDown == host.IsKeyDown(nKey))
+                return;
+            if (bDown)
+                host.PressKey(nKey);
+            else
+                host.ReleaseKey(nKey);
+        });
+    }
 };
 
 class CStageRider {
@@ -42,6 +69,12 @@ public:
     // is to see it.
     static void FightOnGround(CEnemyPartBoss& boss, const D3DVECTOR& v, RIDERKEYS* pKeys);
     static void FightInFlight(CEnemyPartBoss& boss, const D3DVECTOR& v, RIDERKEYS* pKeys);
+    // The same on a boss body of the height seen at vBoss, never going right of fMaxX.
+    static void FightOnGround(const D3DVECTOR& vBoss, int nBossHeight, const D3DVECTOR& v, float fMaxX,
+                              RIDERKEYS* pKeys);
+    static void FightInFlight(const D3DVECTOR& vBoss, const D3DVECTOR& v, float fMaxX, RIDERKEYS* pKeys);
+    // Towards x, with a little slack so she does not dither.
+    static void MoveTowards(float fFrom, float fTo, RIDERKEYS* pKeys);
     // How far ahead of her the ground she rides on ends (a gap, or a drop to lower ground), looked
     // up in the map; far when it goes on beyond fMax.
     static float EdgeAhead(CStage& stage, const D3DVECTOR& v, float fMax);
@@ -53,12 +86,14 @@ public:
     // jump (its upward speed and gravity): she meets the wall halfway through the ticks her wheels
     // are above its top. Taken further off, she comes down in front of it.
     static float WallTakeoff(float fSpeed, float fJump, float fGravity);
+    // Her height over the take-off point after each of the first nTicks ticks of a jump with X held
+    // until the apex (her jump's upward speed and gravity), as the player moves: gravity first,
+    // then the move. Past the landing it goes on below the take-off point.
+    static void JumpArc(float fJump, float fGravity, float* pfRise, int nTicks);
 
 private:
     void Ride(CGame& game, const D3DVECTOR& v, int nFrame, RIDERKEYS* pKeys);
     void JumpWhenHeldUp(CGame& game, const D3DVECTOR& v, int nFrame, RIDERKEYS* pKeys);
-    // Towards x, with a little slack so she does not dither.
-    static void MoveTowards(float fFrom, float fTo, RIDERKEYS* pKeys);
     // How far ahead the nearest wall, crate or spike stands at her height (far when none).
     static float ObstacleAhead(CGame& game, const D3DVECTOR& v);
     static bool IsBlockedAhead(CGame& game, const D3DVECTOR& v);
