@@ -261,12 +261,13 @@ void Opening(CStageBuilder& s, int nCalm)
     Passerby(s, "Q1", 6);
 }
 
-// The quiet before the warning: the bonus ends, a crawler brings a life capsule for the fight to
-// come, and the sky comes back.
+// The quiet before the warning: the bonus ends, a crawler brings something for the fight to come
+// (a life capsule in the first two stages, from the third on only power: what the road cost her
+// she takes into the fight), and the sky comes back.
 void Closing(CStageBuilder& s)
 {
     s.Event(0, "CONSTRUCTIVE=Off");
-    Meet(s, "P2", kOnGround, 14);
+    Meet(s, s.Stage() <= 2 ? "P2" : "P1", kOnGround, 14);
     s.Event(0, "BG0=Sky.bmp");
     Calm(s, 10);
 }
@@ -357,11 +358,10 @@ void StageTwo(CStageBuilder& s)
     Passerby(s, "Q3", 8);
     Speed(s, 5, 8);
     // The fish market: crowds of craft over the quay, its fountain.
-    Wave(s, {"A1", "H1", "A3"}, 6, kHigh);
+    Wave(s, {"A0", "H1", "A0"}, 6, kHigh);
     Fountain(s, 8);
-    Wave(s, {"F2", "J1"}, 7, kMiddle);
-    Meet(s, "C1", kHigh, 12);
-    Wave(s, {"A5", "H1"}, 8, kHigh);
+    Meet(s, "F2", kMiddle, 14);
+    Wave(s, {"A0", "A0"}, 8, kHigh);
     Passerby(s, "Q1", 8);
     // Halfway: the quays at dusk.
     s.Event(0, "BG0=Far3.bmp:200%");
@@ -370,7 +370,7 @@ void StageTwo(CStageBuilder& s)
     Meet(s, "F4", kMiddle, 14);
     Wave(s, {"J1", "J5"}, 6, kMiddle);
     Gap(s);
-    Wave(s, {"A7", "A1", "A5"}, 5, kHigh);
+    Wave(s, {"A7", "A0", "A5"}, 5, kHigh);
     Meet(s, "B6", kHigh, 18);
     Meet(s, "P1", kOnGround, 12);
     Wave(s, {"J5", "F2", "H1"}, 6, kHigh);
@@ -384,7 +384,7 @@ void StageTwo(CStageBuilder& s)
     Wave(s, {"H1", "J5", "A3"}, 5, kHigh);
     Wave(s, {"G3", "G5", "C1"}, 5, kHigh);
     Spikes(s, 1);
-    Wave(s, {"F6", "H1", "A7", "J1"}, 5, kHigh);
+    Wave(s, {"F6", "A0", "J1"}, 5, kHigh);
     Wave(s, {"B6", "C3"}, 8, kHigh);
     Passerby(s, "Q3", 8);
     Speed(s, 5);
@@ -470,18 +470,18 @@ void StageFour(CStageBuilder& s)
 {
     Opening(s, 44);
     // The outer fence: snowdrifts and the first guns.
-    Wave(s, {"A1", "J1", "A1"}, 5, kHigh);
+    Wave(s, {"A1", "A0", "A1"}, 5, kHigh);
     Hills(s, 4);
     Meet(s, "J7", kMiddle, 16);
     Wave(s, {"H1", "C1"}, 7, kHigh);
     Gap(s);
-    Wave(s, {"A5", "F6", "A5"}, 5, kHigh);
+    Wave(s, {"A5", "A0", "A5"}, 5, kHigh);
     Terrace(s, 10);
     Meet(s, "L3", kLow, 16);
     Passerby(s, "Q2", 6);
     // The ice shelves: up and down their edges, a crevasse off the last.
     s.Event(0, "BG0=Far2.bmp");
-    Wave(s, {"J5", "J7"}, 8, kMiddle);
+    Meet(s, "J5", kMiddle, 14);
     Wave(s, {"M3", "A3"}, 7, kHigh);
     Gap(s);
     Wave(s, {"G7", "H3"}, 9, kHigh);
@@ -494,9 +494,9 @@ void StageFour(CStageBuilder& s)
     // The bunkers, at a faster pace.
     Speed(s, 7, 10);
     Wave(s, {"L1", "L3", "A1"}, 6, kLow);
-    Wave(s, {"J5", "J8", "H1", "A7"}, 5, kHigh);
+    Wave(s, {"J5", "H1", "A7"}, 5, kHigh);
     Wave(s, {"M1", "F2", "F4"}, 6, kMiddle);
-    Wave(s, {"G8", "G3", "C1"}, 6, kHigh);
+    Wave(s, {"G8", "G3", "A0"}, 6, kHigh);
     Spikes(s, 1);
     Speed(s, 6, 8);
     // The hangars: stacks of crates between their doors, bridges over the service pits.
@@ -504,34 +504,34 @@ void StageFour(CStageBuilder& s)
     Stack(s, "K5", 3);
     Wave(s, {"J7", "M1"}, 8, kMiddle);
     Planks(s, 3);
-    Wave(s, {"H3", "C1", "F2"}, 6, kHigh);
+    Wave(s, {"H3", "A0", "F2"}, 6, kHigh);
     Wave(s, {"L1", "N1"}, 9, kLow);
     Gap(s);
     Meet(s, "P2", kOnGround, 10);
     Wave(s, {"B6", "G7"}, 9, kHigh);
     Hills(s, 3);
-    Wave(s, {"J6", "J8", "A3"}, 6, kMiddle);
+    Wave(s, {"J6", "A3"}, 6, kMiddle);
     Passerby(s, "Q2", 6);
     // Halfway: the base at night.
     s.Event(0, "BG0=Far3.bmp:200%");
     Chat(s, kChatHalf);
     Wave(s, {"N1", "N3"}, 10, kMiddle);
-    Wave(s, {"J7", "J5", "A3", "A1"}, 5, kHigh);
+    Wave(s, {"J7", "A0", "A1"}, 5, kHigh);
     Stairs(s, 10);
-    Wave(s, {"H1", "H3", "C3"}, 6, kHigh);
+    Wave(s, {"H1", "A0", "C3"}, 6, kHigh);
     Meet(s, "P1", kOnGround, 10);
     Wave(s, {"B6", "M3"}, 9, kHigh);
-    Wave(s, {"L1", "J6", "F6"}, 6, kLow);
+    Wave(s, {"L1", "F6"}, 6, kLow);
     Hills(s, 4);
     Passerby(s, "Q1", 6);
     // The launch yard: the climax, fast.
     Speed(s, 7, 8);
-    Wave(s, {"A1", "A3", "A5", "A7", "A1"}, 4, kHigh);
+    Wave(s, {"A1", "A0", "A5", "A0", "A1"}, 4, kHigh);
     Gap(s);
-    Wave(s, {"J5", "J7", "N1"}, 7, kMiddle);
+    Wave(s, {"J5", "N1"}, 7, kMiddle);
     Spikes(s, 1);
     Wave(s, {"G7", "L3", "H1"}, 7, kHigh);
-    Wave(s, {"M1", "M3", "C1", "C3"}, 5, kHigh);
+    Wave(s, {"M1", "A0", "C1", "A0"}, 5, kHigh);
     Wave(s, {"B8", "F6", "J8"}, 7, kHigh);
     Passerby(s, "Q3", 6);
     Speed(s, 6);
@@ -544,11 +544,11 @@ void StageFive(CStageBuilder& s)
 {
     Opening(s, 44);
     // The approach.
-    Wave(s, {"A1", "A3", "A1"}, 5, kHigh);
+    Wave(s, {"A1", "A0", "A1"}, 5, kHigh);
     Hills(s, 3);
     Wave(s, {"F0", "C1"}, 7, kHigh);
     Gap(s);
-    Wave(s, {"J5", "H1", "A5"}, 5, kHigh);
+    Wave(s, {"J5", "A0", "A5"}, 5, kHigh);
     Wave(s, {"L1", "F6"}, 7, kLow);
     Spikes(s, 1);
     Wave(s, {"N1", "A7"}, 8, kMiddle);
@@ -557,61 +557,61 @@ void StageFive(CStageBuilder& s)
     s.Event(0, "BG0=Far2.bmp");
     Speed(s, 7, 8);
     Rampart(s, 8);
-    Wave(s, {"M1", "M3", "J7"}, 6, kHigh);
+    Wave(s, {"M1", "A0", "J7"}, 6, kHigh);
     Wave(s, {"G7", "G8"}, 10, kHigh);
-    Wave(s, {"H1", "H3", "C3", "C1"}, 5, kHigh);
-    Wave(s, {"B8", "F0", "L3"}, 7, kHigh);
-    Meet(s, "P2", kOnGround, 10);
-    Wave(s, {"N3", "J6", "A3"}, 6, kMiddle);
+    Wave(s, {"H1", "A0", "C3", "A0"}, 5, kHigh);
+    Wave(s, {"B8", "A0", "L3"}, 7, kHigh);
+    Meet(s, "P1", kOnGround, 10);
+    Wave(s, {"N3", "A0", "A3"}, 6, kMiddle);
     Spikes(s, 1);
     Passerby(s, "Q3", 6);
     Speed(s, 6, 6);
     // The moat: bridges and the drawbridge's pit, the gate's crates.
-    Wave(s, {"C1", "C3", "A1"}, 5, kHigh);
+    Wave(s, {"C1", "A0", "A1"}, 5, kHigh);
     Planks(s, 3);
     Wave(s, {"L1", "M3"}, 8, kLow);
-    Wave(s, {"J7", "J5", "H1"}, 5, kMiddle);
+    Wave(s, {"J7", "A0", "H1"}, 5, kMiddle);
     Stack(s, "K3", 2);
-    Wave(s, {"F0", "F0", "A5"}, 5, kHigh);
-    Meet(s, "P2", kOnGround, 10);
+    Wave(s, {"F0", "A0", "A5"}, 5, kHigh);
+    Meet(s, "P1", kOnGround, 10);
     Wave(s, {"N1", "G8"}, 9, kHigh);
     Gap(s);
-    Wave(s, {"B8", "A7", "H3"}, 6, kHigh);
+    Wave(s, {"B8", "A0", "H3"}, 6, kHigh);
     // The towers: fire from either side.
     Speed(s, 7, 4);
     Meet(s, "P2", kOnGround, 8);
-    Wave(s, {"M1", "M3", "A3", "A1"}, 5, kHigh);
-    Wave(s, {"J6", "J8", "L3"}, 6, kMiddle);
+    Wave(s, {"M1", "A0", "A3", "A0"}, 5, kHigh);
+    Wave(s, {"J6", "A0", "L3"}, 6, kMiddle);
     Wave(s, {"N3", "N1"}, 10, kMiddle);
-    Wave(s, {"H1", "H3", "F6", "C1"}, 5, kHigh);
+    Wave(s, {"H1", "A0", "F6", "A0"}, 5, kHigh);
     Passerby(s, "Q2", 6);
     Speed(s, 6, 6);
     // Halfway: the inner court by night.
     s.Event(0, "BG0=Far3.bmp:200%");
     Chat(s, kChatHalf);
-    Wave(s, {"A5", "A7", "A5", "A7"}, 4, kHigh);
+    Wave(s, {"A5", "A0", "A7", "A0"}, 4, kHigh);
     Stairs(s, 10);
-    Wave(s, {"L1", "L3", "M1"}, 6, kLow);
-    Wave(s, {"J5", "J7", "J6", "J8"}, 5, kMiddle);
+    Wave(s, {"L1", "A0", "M1"}, 6, kLow);
+    Wave(s, {"J5", "A0", "J6", "A0"}, 5, kMiddle);
     Gap(s);
-    Wave(s, {"F0", "F6", "H1"}, 6, kHigh);
-    Wave(s, {"N1", "N3", "C1"}, 7, kMiddle);
+    Wave(s, {"F0", "A0", "H1"}, 6, kHigh);
+    Wave(s, {"N1", "A0", "C1"}, 7, kMiddle);
     Spikes(s, 1);
     Wave(s, {"G7", "B6", "A1"}, 7, kHigh);
     Meet(s, "P1", kOnGround, 10);
     Passerby(s, "Q1", 6);
     // The keep: the climax, fast and from every side.
     Speed(s, 7, 4);
-    Meet(s, "P2", kOnGround, 8);
-    Wave(s, {"A1", "A3", "H1", "C1"}, 4, kHigh);
-    Wave(s, {"M1", "M3", "N1"}, 7, kHigh);
+    Meet(s, "P1", kOnGround, 8);
+    Wave(s, {"A1", "A0", "H1", "A0"}, 4, kHigh);
+    Wave(s, {"M1", "A0", "N1"}, 7, kHigh);
     Gap(s);
-    Wave(s, {"J5", "J7", "L1", "L3"}, 5, kMiddle);
+    Wave(s, {"J5", "A0", "L1", "A0"}, 5, kMiddle);
     Spikes(s, 1);
-    Wave(s, {"B8", "G8", "F6"}, 5, kHigh);
+    Wave(s, {"B8", "G8", "A0"}, 5, kHigh);
     Passerby(s, "Q3", 6);
-    Wave(s, {"N3", "C3", "J6"}, 5, kHigh);
-    Wave(s, {"G7", "M3", "H1"}, 7, kHigh);
+    Wave(s, {"N3", "A0", "J6"}, 5, kHigh);
+    Wave(s, {"G7", "A0", "H1"}, 7, kHigh);
     Passerby(s, "Q3", 6);
     Speed(s, 6);
     Closing(s);
