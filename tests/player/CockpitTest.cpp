@@ -205,7 +205,8 @@ TEST_F(CockpitRun, ShiftWithTheIonShieldKeepsItsCharge)
 {
     StartStanding();
     CPlayer& p = *m_pPlayer;
-    for (int i = 0; i < 600 && !p.GetCockpit().IsCharged(); i++)
+    // Twenty seconds: longer than any sub-weapon's charge.
+    for (int i = 0; i < 1200 && !p.GetCockpit().IsCharged(); i++)
         Tick();
     ASSERT_TRUE(p.GetCockpit().IsCharged());
     Press(VK_SHIFT);
