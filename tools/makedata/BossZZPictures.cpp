@@ -10,8 +10,12 @@ namespace {
 
 // The gunship faces left. Its body point is column 150, row 136 of a pose (the game draws a body
 // 16 px above its point); the guns sit where the boss fires from: the twin beam gun's muzzles at
-// (0, 112) and (10, 143), the shoulder launcher's mouth at (110, 46), the small gun at (120, 56), the
-// missile bays at (150, 136) and (150, 196).
+// (0, 112) and (10, 143), the shoulder cannon's mouth at (110, 46) with its drum at (180, 46), the
+// small gun under the mouth at (120, 56), the missile bays at (150, 136) and (150, 196).
+// Its first phase bobs so high that the launching pose keeps everything from row 100 down: the hull
+// is squat, the head sunk between the shoulders, the cannon folded back along the backpack and the
+// gun held low. The fighting pose raises the cannon on its pylon to the line it fires from, the
+// only part that climbs above the hull.
 const int kPoseW = 300;
 const int kPoseH = 240;
 
@@ -51,6 +55,13 @@ PAINT Down(float y0, const RGBF& c0, float y1, const RGBF& c1)
     return VerticalGradient(y0, c0, y1, c1);
 }
 
+// A shaded ball with its ink edge: joints, shoulders, the drum, the hand.
+void Knob(CArtKit& kit, float cx, float cy, float rx, float ry, const RGBF& base, float fOutline = 1.0f)
+{
+    kit.Ball(cx, cy, rx, ry, base);
+    kit.EllipseOutline(cx, cy, rx, ry, fOutline, Flat(kInk));
+}
+
 // A missile bay: shut, a seamed plate; open, three warheads waiting in the dark.
 void Bay(CArtKit& kit, const ZZLOOK& k, float cx, float cy, bool bOpen)
 {
@@ -78,84 +89,147 @@ void Bay(CArtKit& kit, const ZZLOOK& k, float cx, float cy, bool bOpen)
 
 void Thruster(CArtKit& kit, const ZZLOOK& k, float y, bool bBurning)
 {
-    Plate(kit, {{258.0f, y}, {286.0f, y - 5.0f}, {286.0f, y + 33.0f}, {258.0f, y + 28.0f}},
-          Down(y - 5.0f, k.gun, y + 33.0f, k.gunDark));
-    const float r = bBurning ? 13.0f : 9.0f;
-    kit.Ellipse(290.0f, y + 14.0f, r * 0.7f, r, RadialGradient(288.0f, y + 14.0f, r, RGBF{255, 255, 255}, k.glow));
+    Plate(kit, {{258.0f, y}, {284.0f, y - 4.0f}, {284.0f, y + 26.0f}, {258.0f, y + 22.0f}},
+          Down(y - 4.0f, k.gun, y + 26.0f, k.gunDark));
+    const float r = bBurning ? 12.0f : 8.0f;
+    kit.Ellipse(288.0f, y + 11.0f, r * 0.62f, r, RadialGradient(286.0f, y + 11.0f, r, RGBF{255, 255, 255}, k.glow));
 }
 
-void DrawPose(CArtKit& kit, const ZZLOOK& k, bool bBaysOpen)
+// The shoulder cannon on the line at row cy: the drum at x that feeds it, its barrel, and its mouth
+// ring 80 px towards the side it points (dir -1 left, +1 right).
+void Cannon(CArtKit& kit, const ZZLOOK& k, float x, float cy, float dir)
 {
-    // Far leg, in shadow.
-    Plate(kit, {{178.0f, 168.0f}, {208.0f, 172.0f}, {238.0f, 212.0f}, {254.0f, 236.0f}, {222.0f, 238.0f}, {192.0f, 206.0f}},
-          Down(168.0f, k.armourDark, 238.0f, k.frameDark));
-    // Backpack and engines.
-    Box(kit, 194.0f, 66.0f, 70.0f, 108.0f, 10.0f, Down(66.0f, k.frame, 174.0f, k.frameDark));
-    kit.Stroke(204.0f, 80.0f, 204.0f, 160.0f, 2.0f, Flat(k.vent));
-    Thruster(kit, k, 80.0f, bBaysOpen);
-    Thruster(kit, k, 124.0f, bBaysOpen);
-    // The shoulder launcher over the far shoulder: barrel, mouth ring and power drum.
-    Plate(kit, {{188.0f, 56.0f}, {214.0f, 56.0f}, {206.0f, 94.0f}, {180.0f, 94.0f}}, Flat(k.frameDark));
-    Box(kit, 100.0f, 35.0f, 148.0f, 23.0f, 4.0f, Down(35.0f, k.gun, 58.0f, k.gunDark));
-    kit.Stroke(116.0f, 40.0f, 236.0f, 40.0f, 2.0f, Flat(Mix(k.gun, RGBF{255, 255, 255}, 0.35f)));
-    Box(kit, 92.0f, 30.0f, 18.0f, 33.0f, 4.0f, Down(30.0f, k.frame, 63.0f, k.frameDark));
-    kit.Stroke(101.0f, 33.0f, 101.0f, 60.0f, 3.0f, Flat(k.accent));
-    kit.Ellipse(95.0f, 46.5f, 3.0f, 7.0f, Flat(kInk));
-    kit.Ball(232.0f, 46.0f, 22.0f, 19.0f, k.frame);
-    kit.EllipseOutline(232.0f, 46.0f, 22.0f, 19.0f, 1.5f, Flat(kInk));
-    kit.Ellipse(232.0f, 46.0f, 8.0f, 7.0f, RadialGradient(232.0f, 46.0f, 8.0f, RGBF{255, 255, 255}, k.glow));
-    // The small gun under the launcher's mouth.
-    Box(kit, 112.0f, 56.0f, 28.0f, 9.0f, 2.0f, Down(56.0f, k.gun, 65.0f, k.gunDark));
-    // Torso.
-    Plate(kit, {{110.0f, 86.0f}, {200.0f, 82.0f}, {216.0f, 120.0f}, {206.0f, 174.0f}, {118.0f, 178.0f}, {102.0f, 130.0f}},
-          Down(82.0f, k.armour, 178.0f, k.armourDark));
-    Plate(kit, {{122.0f, 96.0f}, {192.0f, 94.0f}, {199.0f, 120.0f}, {126.0f, 124.0f}}, Down(94.0f, k.frame, 124.0f, k.frameDark));
+    const float mouth = x + dir * 80.0f;
+    const float bx = dir < 0.0f ? mouth + 10.0f : x;
+    Box(kit, bx, cy - 8.0f, 70.0f, 16.0f, 4.0f, Down(cy - 8.0f, k.gun, cy + 8.0f, k.gunDark));
+    kit.Stroke(bx + 6.0f, cy - 4.5f, bx + 64.0f, cy - 4.5f, 2.0f, Flat(Mix(k.gun, RGBF{255, 255, 255}, 0.35f)));
+    // Cooling fins along it.
     for (int i = 0; i < 3; i++) {
-        const float vx = 140.0f + 16.0f * (float)i;
-        kit.Stroke(vx, 101.0f, vx + 3.0f, 118.0f, 3.0f, Flat(k.vent));
+        const float fx = x + dir * (26.0f + 12.0f * (float)i);
+        kit.Stroke(fx, cy - 7.0f, fx, cy + 7.0f, 2.0f, Flat(k.gunDark));
     }
-    kit.Stroke(194.0f, 140.0f, 190.0f, 166.0f, 3.0f, Flat(k.accent));
-    Bay(kit, k, 150.0f, 136.0f, bBaysOpen);
-    // Skirt with the lower bay.
+    kit.Stroke(bx + 8.0f, cy + 3.5f, bx + 62.0f, cy + 3.5f, 1.5f, Flat(k.accent));
+    const float rx = mouth - 8.0f;
+    Box(kit, rx, cy - 12.0f, 16.0f, 24.0f, 4.0f, Down(cy - 12.0f, k.frame, cy + 12.0f, k.frameDark));
+    kit.Stroke(rx + 8.0f, cy - 9.0f, rx + 8.0f, cy + 9.0f, 3.0f, Flat(k.accent));
+    kit.Ellipse(mouth + dir * 5.0f, cy, 2.5f, 7.0f, Flat(kInk));
+    Knob(kit, x, cy, 15.0f, 12.0f, k.frame, 1.5f);
+    kit.Ellipse(x, cy, 6.5f, 5.5f, RadialGradient(x, cy, 6.5f, RGBF{255, 255, 255}, k.glow));
+}
+
+// The small gun slung under the cannon near its mouth on a bracket, its muzzle towards dir.
+void SmallGun(CArtKit& kit, const ZZLOOK& k, float x, float y, float dir)
+{
+    const float x0 = dir < 0.0f ? x : x - 30.0f;
+    Plate(kit, {{x0 + 12.0f, y - 3.0f}, {x0 + 20.0f, y - 3.0f}, {x0 + 20.0f, y + 1.0f}, {x0 + 12.0f, y + 1.0f}},
+          Flat(k.frameDark), 1.0f);
+    Box(kit, x0, y, 30.0f, 9.0f, 2.0f, Down(y, k.gun, y + 9.0f, k.gunDark));
+    kit.RoundBox(dir < 0.0f ? x0 : x0 + 26.0f, y + 1.5f, 4.0f, 6.0f, 1.5f, Flat(k.accent));
+}
+
+// Raised, the pylon stands from its hinge on the backpack to the drum on the firing line; folded,
+// the cannon lies back along the backpack with its mouth to the rear.
+void ShoulderCannon(CArtKit& kit, const ZZLOOK& k, bool bFolded)
+{
+    if (bFolded) {
+        Cannon(kit, k, 184.0f, 112.0f, 1.0f);
+        SmallGun(kit, k, 254.0f, 121.0f, 1.0f);
+        return;
+    }
+    Plate(kit, {{168.0f, 56.0f}, {192.0f, 56.0f}, {210.0f, 114.0f}, {184.0f, 114.0f}},
+          Down(56.0f, k.frame, 114.0f, k.frameDark));
+    kit.Stroke(183.0f, 64.0f, 197.0f, 106.0f, 2.0f, Flat(k.vent));
+    Cannon(kit, k, 180.0f, 46.0f, -1.0f);
+    SmallGun(kit, k, 110.0f, 55.0f, -1.0f);
+    Knob(kit, 197.0f, 114.0f, 10.0f, 9.0f, k.frameDark);
+}
+
+// The twin beam gun, dy lower than where it fires from: body, sight, grip, and the two barrels
+// ending at its muzzles.
+void BeamGun(CArtKit& kit, const ZZLOOK& k, float dy)
+{
+    Box(kit, 40.0f, 102.0f + dy, 74.0f, 48.0f, 6.0f, Down(102.0f + dy, k.gun, 150.0f + dy, k.gunDark));
+    Box(kit, 66.0f, 95.0f + dy, 26.0f, 8.0f, 2.0f, Flat(k.frame));
+    Plate(kit, {{82.0f, 150.0f + dy}, {98.0f, 150.0f + dy}, {94.0f, 168.0f + dy}, {78.0f, 168.0f + dy}}, Flat(k.gunDark));
+    Box(kit, 0.0f, 106.0f + dy, 46.0f, 12.0f, 3.0f, Down(106.0f + dy, k.gun, 118.0f + dy, k.gunDark));
+    Box(kit, 10.0f, 137.0f + dy, 36.0f, 12.0f, 3.0f, Down(137.0f + dy, k.gun, 149.0f + dy, k.gunDark));
+    kit.RoundBox(0.0f, 107.0f + dy, 5.0f, 10.0f, 2.0f, Flat(k.accent));
+    kit.RoundBox(10.0f, 138.0f + dy, 5.0f, 10.0f, 2.0f, Flat(k.accent));
+    kit.Stroke(50.0f, 126.0f + dy, 106.0f, 126.0f + dy, 3.0f, Flat(k.glow));
+}
+
+// The head, sunk between the shoulders: helmet with its crest laid back, visor, chin guard.
+void Head(CArtKit& kit, const ZZLOOK& k)
+{
+    Knob(kit, 142.0f, 110.5f, 23.0f, 10.5f, k.armour, 1.5f);
+    Plate(kit, {{140.0f, 100.5f}, {166.0f, 101.5f}, {168.0f, 105.0f}, {144.0f, 105.5f}}, Flat(k.vent), 1.0f);
+    Plate(kit, {{119.0f, 106.0f}, {142.0f, 105.0f}, {146.0f, 112.0f}, {121.0f, 114.0f}}, Flat(kInk), 1.0f);
+    kit.Stroke(123.0f, 109.5f, 141.0f, 108.5f, 2.5f, Flat(k.eye));
+    Plate(kit, {{124.0f, 115.5f}, {146.0f, 115.0f}, {149.0f, 121.0f}, {126.0f, 121.0f}}, Flat(k.accent), 1.0f);
+    kit.Stroke(150.0f, 109.0f, 158.0f, 109.0f, 2.0f, Flat(k.frameDark));
+}
+
+// What stands behind the torso: the far leg, the backpack with its engines, the shoulder cannon.
+void Back(CArtKit& kit, const ZZLOOK& k, bool bLaunching)
+{
+    Plate(kit, {{178.0f, 182.0f}, {208.0f, 186.0f}, {238.0f, 214.0f}, {254.0f, 236.0f}, {222.0f, 238.0f}, {192.0f, 210.0f}},
+          Down(182.0f, k.armourDark, 238.0f, k.frameDark));
+    Box(kit, 194.0f, 110.0f, 70.0f, 74.0f, 10.0f, Down(110.0f, k.frame, 184.0f, k.frameDark));
+    kit.Stroke(204.0f, 124.0f, 204.0f, 172.0f, 2.0f, Flat(k.vent));
+    Thruster(kit, k, 124.0f, bLaunching);
+    Thruster(kit, k, 156.0f, bLaunching);
+    ShoulderCannon(kit, k, bLaunching);
+}
+
+// Torso with its collar plate and vents, the skirt, the near leg and foot, and both bays.
+void Hull(CArtKit& kit, const ZZLOOK& k, bool bLaunching)
+{
+    Plate(kit, {{106.0f, 110.0f}, {198.0f, 106.0f}, {214.0f, 138.0f}, {206.0f, 178.0f}, {118.0f, 180.0f}, {100.0f, 146.0f}},
+          Down(106.0f, k.armour, 180.0f, k.armourDark));
+    Plate(kit, {{116.0f, 112.0f}, {192.0f, 109.0f}, {196.0f, 119.0f}, {120.0f, 121.0f}}, Down(109.0f, k.frame, 121.0f, k.frameDark));
+    for (int i = 0; i < 3; i++) {
+        const float vx = 172.0f + 8.0f * (float)i;
+        kit.Stroke(vx, 112.5f, vx + 2.0f, 117.5f, 2.5f, Flat(k.vent));
+    }
+    kit.Stroke(196.0f, 146.0f, 192.0f, 168.0f, 3.0f, Flat(k.accent));
+    Head(kit, k);
+    Bay(kit, k, 150.0f, 136.0f, bLaunching);
     Plate(kit, {{116.0f, 172.0f}, {208.0f, 170.0f}, {222.0f, 214.0f}, {110.0f, 216.0f}},
           Down(170.0f, k.armour, 216.0f, k.armourDark));
     kit.Stroke(116.0f, 180.0f, 206.0f, 178.0f, 2.0f, Flat(k.accent));
-    Bay(kit, k, 150.0f, 196.0f, bBaysOpen);
-    // Near leg and foot.
+    Bay(kit, k, 150.0f, 196.0f, bLaunching);
     Plate(kit, {{132.0f, 210.0f}, {176.0f, 210.0f}, {196.0f, 228.0f}, {188.0f, 236.0f}, {140.0f, 236.0f}, {126.0f, 222.0f}},
           Down(210.0f, k.armour, 236.0f, k.armourDark));
     Plate(kit, {{118.0f, 230.0f}, {202.0f, 230.0f}, {208.0f, 239.0f}, {112.0f, 239.0f}}, Flat(k.frame));
-    // Head with its crest and visor.
-    Plate(kit, {{146.0f, 64.0f}, {124.0f, 40.0f}, {130.0f, 38.0f}, {152.0f, 60.0f}}, Flat(k.vent), 1.0f);
-    Plate(kit, {{124.0f, 62.0f}, {156.0f, 58.0f}, {166.0f, 72.0f}, {160.0f, 90.0f}, {128.0f, 90.0f}, {120.0f, 76.0f}},
-          Down(58.0f, k.armour, 90.0f, k.armourDark));
-    kit.Stroke(124.0f, 72.0f, 146.0f, 72.0f, 4.0f, Flat(kInk));
-    kit.Stroke(126.0f, 72.0f, 144.0f, 72.0f, 2.0f, Flat(k.eye));
-    kit.Stroke(150.0f, 84.0f, 160.0f, 84.0f, 2.0f, Flat(k.accent));
-    // Near shoulder.
-    kit.Ball(178.0f, 106.0f, 28.0f, 24.0f, k.armour);
-    kit.EllipseOutline(178.0f, 106.0f, 28.0f, 24.0f, 1.5f, Flat(kInk));
-    kit.Stroke(156.0f, 102.0f, 200.0f, 95.0f, 5.0f, Flat(k.accent));
-    // Arm reaching forward to the gun.
-    Plate(kit, {{158.0f, 110.0f}, {176.0f, 118.0f}, {130.0f, 142.0f}, {118.0f, 128.0f}}, Down(110.0f, k.frame, 142.0f, k.frameDark));
-    Plate(kit, {{126.0f, 122.0f}, {136.0f, 140.0f}, {104.0f, 146.0f}, {98.0f, 126.0f}}, Down(122.0f, k.armour, 146.0f, k.armourDark));
-    // The twin beam gun: body, sight, grip, and the two barrels ending at its muzzles.
-    Box(kit, 40.0f, 102.0f, 74.0f, 48.0f, 6.0f, Down(102.0f, k.gun, 150.0f, k.gunDark));
-    Box(kit, 66.0f, 95.0f, 26.0f, 8.0f, 2.0f, Flat(k.frame));
-    Plate(kit, {{82.0f, 150.0f}, {98.0f, 150.0f}, {94.0f, 168.0f}, {78.0f, 168.0f}}, Flat(k.gunDark));
-    Box(kit, 0.0f, 106.0f, 46.0f, 12.0f, 3.0f, Down(106.0f, k.gun, 118.0f, k.gunDark));
-    Box(kit, 10.0f, 137.0f, 36.0f, 12.0f, 3.0f, Down(137.0f, k.gun, 149.0f, k.gunDark));
-    kit.RoundBox(0.0f, 107.0f, 5.0f, 10.0f, 2.0f, Flat(k.accent));
-    kit.RoundBox(10.0f, 138.0f, 5.0f, 10.0f, 2.0f, Flat(k.accent));
-    kit.Stroke(50.0f, 126.0f, 106.0f, 126.0f, 3.0f, Flat(k.glow));
-    // The hand on the grip.
-    kit.Ball(100.0f, 134.0f, 9.0f, 8.0f, k.armourDark);
-    kit.EllipseOutline(100.0f, 134.0f, 9.0f, 8.0f, 1.0f, Flat(kInk));
 }
 
-std::function<void(CArtKit&)> Pose(const ZZLOOK& look, bool bBaysOpen)
+// The near shoulder, and the arm down to the elbow at the hip and forward to the gun's grip, the
+// gun dy lower than where it fires from.
+void Arm(CArtKit& kit, const ZZLOOK& k, float dy)
 {
-    return [look, bBaysOpen](CArtKit& kit) { DrawPose(kit, look, bBaysOpen); };
+    Knob(kit, 188.0f, 120.0f, 24.0f, 20.0f, k.armour, 1.5f);
+    kit.Stroke(168.0f, 118.0f, 208.0f, 111.0f, 5.0f, Flat(k.accent));
+    Plate(kit, {{176.0f, 130.0f}, {200.0f, 132.0f}, {202.0f, 174.0f}, {178.0f, 172.0f}}, Down(130.0f, k.frame, 174.0f, k.frameDark));
+    Plate(kit, {{108.0f, 136.0f + dy}, {186.0f, 164.0f}, {200.0f, 178.0f}, {104.0f, 150.0f + dy}},
+          Down(136.0f + dy, k.frame, 178.0f, k.frameDark));
+    kit.Stroke(114.0f, 143.0f + dy, 186.0f, 170.0f, 2.0f, Flat(Mix(k.frame, RGBF{255, 255, 255}, 0.3f)));
+    Knob(kit, 190.0f, 170.0f, 10.0f, 9.0f, k.armour);
+    BeamGun(kit, k, dy);
+    Knob(kit, 100.0f, 134.0f + dy, 9.0f, 8.0f, k.armourDark);
+}
+
+// Fighting, the cannon raised and the gun level; launching, the bays open, the engines burning, the
+// cannon folded back and the gun held low.
+void DrawPose(CArtKit& kit, const ZZLOOK& k, bool bLaunching)
+{
+    Back(kit, k, bLaunching);
+    Hull(kit, k, bLaunching);
+    Arm(kit, k, bLaunching ? 12.0f : 0.0f);
+}
+
+std::function<void(CArtKit&)> Pose(const ZZLOOK& look, bool bLaunching)
+{
+    return [look, bLaunching](CArtKit& kit) { DrawPose(kit, look, bLaunching); };
 }
 
 // A word it shouts, in big outlined letters.
