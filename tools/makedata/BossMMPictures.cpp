@@ -17,12 +17,12 @@ const int kBodyW = 208;
 // row 112, then set into a taller cell whose centre lies 16 px above that point, as the game draws.
 const int kPoseH = 192;
 const int kPoseBodyRow = 112;
-const int kBodyH = 304;
+const int kBodyH = 336;
 const int kBodyRow = kBodyH / 2 + 16;
 // While it lays mines it bobs up to row 131, under the stage name and the score: that pose hangs
-// lower from its body point, its crest 47 px above it, so it keeps below the score's row 79. Its
-// mines still leave from the open bay's upper edge.
-const int kMinesDrop = 57;
+// lower from its body point, its crest 35 px above it, so it keeps below the score's row 79 with
+// the camera 16 px lower than the road's. Its mines still leave from the open bay's upper edge.
+const int kMinesDrop = 69;
 const int kThrownW = 256;
 
 struct MMPALETTE {

@@ -112,9 +112,10 @@ void Body(CArtKit& kit, int x0, int y0, int w0, int h0, const NMPALETTE& p, bool
 }
 
 // The figure stands this far below the top of its picture. The game centres the picture 16 px above
-// the body's point, and in the second phase the body bobs up to row 195: the figure's top then
-// stays below row 86, where the cockpit's plate and the stage name end.
-const int kBodyTopInset = 12;
+// the body's point, and in the second phase the body bobs up to row 195, with the camera up to
+// 16 px lower than the road's: the figure's top then stays below row 86, where the cockpit's plate
+// and the stage name end.
+const int kBodyTopInset = 24;
 
 void DrawFigure(CArtKit& kit, int x, int y, int w, int h, const NMPALETTE& p, bool bFiring)
 {

@@ -118,7 +118,7 @@ const PARAMLINE kParams[] = {
     {"ENEMY_N.M.Zorva", "1000, 0, 0, 30000, 1"},
     {"ENEMY_Z.M.Zorva", "1200, 0, 0, 40000, 1"},
     {"ENEMY_ZZ.M.Zorva", "1500, 0, 0, 50000, 1"},
-    {"BOSS_HRR_MM", "0.6, 0.441"},
+    {"BOSS_HRR_MM", "0.6, 0.399"},
     {"BOSS_HRR_F91", "0.5, 0.5"},
     {"BOSS_HRR_NM", "0.5, 0.5"},
     {"BOSS_HRR_ZM", "0.5, 0.5"},
