@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EnemyFixture.h"
+#include "engine/Param.h"
 #include "enemy/EnemyZM.h"
 #include "platform/host/Png565.h"
 
@@ -122,7 +123,7 @@ TEST_F(BossZM, TheFirstPhaseSwoopsFiresAimedShotsLungesWithTheSaberAndChecksItsP
     m_vTarget = D3DVECTOR{{121.0f}, {420.0f}, {0.0f}};
     m_pLabel->Spawn();
     const CEnemyPartZM& b = *m_pBody;
-    ASSERT_EQ(b.m_nMaxLife, 1200);
+    ASSERT_EQ(b.m_nMaxLife, GetParamInt("ENEMY_Z.M.Zorva", 0, 0));
     EXPECT_EQ(b.m_vPos.x, 940.0f);
     EXPECT_EQ(b.m_vPos.y, 256.0f);
     EXPECT_EQ(b.m_AccX.fValue, -5.0f);

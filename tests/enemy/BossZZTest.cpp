@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EnemyFixture.h"
+#include "engine/Param.h"
 #include "enemy/EnemyZZ.h"
 
 #define ZZ_TEST_FOLDER ".\\GameData\\Stage03\\"
@@ -267,7 +268,7 @@ TEST_F(BossZZ, FirstPhaseGlidesInBobsAndLaunchesAHomingPairAt180And250OfEveryCyc
     m_pLabel->Spawn();
     EXPECT_EQ(m_pBody->m_vPos.x, 940.0f);
     EXPECT_EQ(m_pBody->m_nState, 0);
-    EXPECT_EQ(m_pBody->m_nLife, 1500);
+    EXPECT_EQ(m_pBody->m_nLife, GetParamInt("ENEMY_ZZ.M.Zorva", 0, 0));
     EXPECT_EQ(m_pBody->m_dwDrawFlags & 1u, 0u);
     // Two passes of its schedule: the first from tick 1, then the cycle 171-320 again.
     TickToPassEnd(0, 170);

@@ -115,10 +115,12 @@ TEST_F(CockpitRun, DangerIsLifeAtAFifthOrLessAndSoundsOnce)
 {
     StartStanding();
     CPlayer& p = *m_pPlayer;
+    // The shield, once charged, would take some of the hits.
+    p.SetSubWeapon(SUBWEAPON_HAWK_WIND);
     CCockpit& c = p.GetCockpit();
     for (int i = 0; i < 7; i++) {
         p.Damage(5);
-        Ticks(61);
+        Ticks(BlinkTicks());
     }
     ASSERT_EQ(p.GetLife(), 30);
     EXPECT_EQ(c.IsDanger(), 0);

@@ -129,19 +129,21 @@ TEST_F(ItemPayout, CapsulesHealUpToFullAndPayPointsWhenFull)
 {
     StartStanding();
     CPlayer& p = *m_pPlayer;
+    // The shield, once charged, would take some of the hits.
+    p.SetSubWeapon(SUBWEAPON_HAWK_WIND);
     EXPECT_EQ(CollectKind(4), COLLECT_FULL);
     EXPECT_EQ(p.GetPoint(), 2000);
     EXPECT_EQ(CollectKind(3), COLLECT_FULL);
     EXPECT_EQ(p.GetPoint(), 3000);
     for (int i = 0; i < 3; i++) {
         p.Damage(5);
-        Ticks(61);
+        Ticks(BlinkTicks());
     }
     ASSERT_EQ(p.GetLife(), 70);
     EXPECT_EQ(CollectKind(4), COLLECT_LIFE);
     EXPECT_EQ(p.GetLife(), 100);
     p.Damage(5);
-    Ticks(61);
+    Ticks(BlinkTicks());
     p.Damage(5);
     ASSERT_EQ(p.GetLife(), 80);
     EXPECT_EQ(CollectKind(3), COLLECT_LIFE);

@@ -40,7 +40,7 @@ protected:
         ASSERT_EQ(m_pPlayer->GetCockpit().GetLevel(), m_pPlayer->GetCockpit().GetPendingLevel());
     }
     // Past the blink of the last hit.
-    void WaitOutBlink() { Ticks(61); }
+    void WaitOutBlink() { Ticks(BlinkTicks()); }
 
     CFakeEffects m_Effects;
 };

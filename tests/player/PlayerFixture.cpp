@@ -78,6 +78,12 @@ float CPlayerFixture::Gravity()
     return GetParamFloat("GRAVITY", 0, 0.0f) * 0.1f;
 }
 
+int CPlayerFixture::BlinkTicks()
+{
+    // Ticks of 16 and 17 ms: sixty of them are a second at most.
+    return GetParamInt("GLIM_TIME", 0, 1000) * 60 / 1000 + 1;
+}
+
 void CPlayerFixture::Terrain()
 {
     CPlayer& p = *m_pPlayer;

@@ -39,6 +39,8 @@ protected:
     // Her jump as the loaded Param.txt gives it: the upward speed and gravity's pull a tick.
     static float JumpSpeed();
     static float Gravity();
+    // Ticks enough for the blink after a hit (GLIM_TIME) to be over.
+    static int BlinkTicks();
 
     std::unique_ptr<CPlayer> m_pPlayer;
     bool m_bSound = false;

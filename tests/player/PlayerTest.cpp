@@ -418,7 +418,7 @@ TEST_F(PlayerBoxes, EachHitCostsTenLifeAndTheBlinkShieldsTheNext)
     EXPECT_NE(p.GetState() & PLAYER_STATE_DAMAGE_BLINK, 0u);
     p.Damage(5);
     EXPECT_EQ(p.GetLife(), 90);
-    Ticks(61);  // more than GLIM_TIME
+    Ticks(BlinkTicks());
     EXPECT_EQ(p.GetState() & PLAYER_STATE_BLINKS, 0u);
     g_nOptionFlags[0] = 1;  // half damage
     p.Damage(5);
@@ -434,7 +434,7 @@ TEST_F(PlayerBoxes, LifeRunningOutStartsTheMiss)
     CPlayer& p = *m_pPlayer;
     for (int i = 0; i < 10; i++) {
         p.Damage(5);
-        Ticks(61);
+        Ticks(BlinkTicks());
     }
     EXPECT_EQ(p.GetLife(), 0);
     EXPECT_NE(p.GetState() & PLAYER_STATE_MISS, 0u);

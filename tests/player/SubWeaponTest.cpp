@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/AppTimer.h"
+#include "engine/Param.h"
 #include "player/BoxTargets.h"
 #include "player/OptionIcon.h"
 #include "player/PlayerFixture.h"
@@ -172,7 +173,7 @@ TEST_F(SubWeapons, AMissileLevelWithTheTargetStopsSteeringAndOneTestSpendsOneMis
     EXPECT_EQ(hawk.HitByEnemyPart(nullptr, &part), 0);
     // The power is MISSILE_DAMAGE, not doubled.
     g_nOptionFlags[OPTION_DOUBLE_POWER] = 1;
-    EXPECT_EQ(hawk.GetPower(), 2);
+    EXPECT_EQ(hawk.GetPower(), GetParamInt("MISSILE_DAMAGE", 0, 0));
     g_nOptionFlags[OPTION_DOUBLE_POWER] = 0;
     hawk.Stop();
     EXPECT_EQ(hawk.HitByLabel(nullptr, &label), 0);
@@ -319,7 +320,7 @@ TEST_F(SubWeapons, DropsAreSpentOnLabelsButFallOnThroughPartsAndTheCloudReachGro
     EXPECT_EQ(storm.HitByEnemyPart(nullptr, &part), 1);
     part.m_rc = Rect((LONG)c[0] + 2, (LONG)c[3] + 2, (LONG)c[0] + 20, (LONG)c[3] + 20);
     EXPECT_EQ(storm.HitByEnemyPart(nullptr, &part), 0);
-    EXPECT_EQ(storm.GetPower(), 1);
+    EXPECT_EQ(storm.GetPower(), GetParamInt("FIRE_STORM_DAMAGE", 0, 0));
 }
 
 // ---- Ground Wiper -------------------------------------------------------------------------------
@@ -566,7 +567,7 @@ TEST_F(SubWeapons, AChargedShieldTakesAHitForHerButNotTheLevel)
     EXPECT_EQ(m_pPlayer->GetIonShield().m_vPos.x, p.x + 20.0f);
     EXPECT_EQ(m_pPlayer->GetIonShield().m_vPos.y, 50.0f - p.y);
     // Once the blink is over and the charge is not back, a hit costs life.
-    Ticks(61);
+    Ticks(BlinkTicks());
     m_pPlayer->Damage(5);
     EXPECT_EQ(m_pPlayer->GetLife(), 90);
 }

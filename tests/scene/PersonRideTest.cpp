@@ -45,8 +45,9 @@ const double kLifeAtWarningAtMost = 80.0;
 const double kFightFrom = 45.0, kFightTo = 120.0;
 // From the second boss on, a fight costs a median of at least this share of her life (percent).
 const double kBossCostAtLeast = 20.0;
-// The last boss is the dearest: the second to fourth cost less than this, the fifth more.
-const double kLastBossCostBound = 40.0;
+// The last boss is the dearest: the second to fourth cost less than this, the fifth more. On HARD a
+// hit costs ten, so a median moves in steps of five: this falls between two of them.
+const double kLastBossCostBound = 57.5;
 
 enum { MODE_HARD, MODE_EASY, MODES };
 const char* const kModeNames[MODES] = {"HARD", "EASY"};

@@ -560,7 +560,7 @@ TEST_F(StageRun, AFightWithBossZMRepeatsEveryTick)
 {
     m_nStage = 2;
     m_bBossFirst = true;
-    int nBossTicks = 0, nHitTicks = 0, nSwingTicks = 0, nLife = 0;
+    int nBossTicks = 0, nHitTicks = 0, nSwingTicks = 0, nLife = 0, nMaxLife = 0;
     RecordAndPlayBack([&](CObservedGame& game, int) {
         for (CObjectLabel* pObject : game.GetStage().GetLayerList(STAGE_ENEMY_LAYER)) {
             auto* pLabel = dynamic_cast<CEnemyLabel*>(pObject);
@@ -571,13 +571,14 @@ TEST_F(StageRun, AFightWithBossZMRepeatsEveryTick)
             nHitTicks += pBody->m_Flash.IsFlashing() ? 1 : 0;
             nSwingTicks += pBody->m_Saber.IsIdle() ? 0 : 1;
             nLife = pBody->m_nLife;
+            nMaxLife = pBody->m_nMaxLife;
         }
     });
     // Counted in both runs alike: the fight took most of the track, her gun hit it and it swung.
     EXPECT_GT(nBossTicks, 2 * 250);
     EXPECT_GT(nHitTicks, 2 * 10);
     EXPECT_GT(nSwingTicks, 0);
-    EXPECT_LT(nLife, 1200);
+    EXPECT_LT(nLife, nMaxLife);
 }
 
 // Stage 2 cut down to the arena of its boss, with the road sped up by one on its second screen,
@@ -798,7 +799,7 @@ TEST_F(StageRun, AFightWithBossNMRepeatsEveryTick)
     m_bBossFirst = true;
     m_nTrackEnd = 800;
     int nBossTicks = 0, nHitTicks = 0, nCircleTicks = 0, nBeamTicks = 0, nLaserTicks = 0, nLife = 0;
-    int nSecondPhaseTicks = 0;
+    int nMaxLife = 0, nSecondPhaseTicks = 0;
     RecordAndPlayBack([&](CObservedGame& game, int) {
         for (CObjectLabel* pObject : game.GetStage().GetLayerList(STAGE_ENEMY_LAYER)) {
             auto* pLabel = dynamic_cast<CEnemyLabel*>(pObject);
@@ -820,6 +821,7 @@ TEST_F(StageRun, AFightWithBossNMRepeatsEveryTick)
                 nBeamTicks += unit.Beam.IsIdle() ? 0 : 1;
             nLaserTicks += pBody->m_Laser.IsIdle() ? 0 : 1;
             nLife = pBody->m_nLife;
+            nMaxLife = pBody->m_nMaxLife;
         }
     });
     // Counted in both runs alike: the fight took the whole track, her gun hit it, the circle flew,
@@ -829,7 +831,7 @@ TEST_F(StageRun, AFightWithBossNMRepeatsEveryTick)
     EXPECT_GT(nCircleTicks, 2 * 250);
     EXPECT_GT(nBeamTicks, 0);
     EXPECT_GT(nLaserTicks, 0);
-    EXPECT_LT(nLife, 1000);
+    EXPECT_LT(nLife, nMaxLife);
     EXPECT_GT(nSecondPhaseTicks, 2 * 50);
 }
 
@@ -1075,7 +1077,11 @@ const KEYEVENT kBossFight[] = {{10, 'Z', true}, {10, VK_UP, true}};
 
 TEST_F(StageRun, AFightWithTheFirstBossRepeatsEveryTick)
 {
-    m_fnEditData = [] { ShortenStageOne(); };
+    // With the life the boss had when the track was timed, so its second phase falls within it.
+    m_fnEditData = [] {
+        ShortenStageOne();
+        SetParam("ENEMY_M.Zorva", "600, 0, 0, 10000, 1");
+    };
     m_pTrack = kBossFight;
     m_nTrackLength = std::size(kBossFight);
     m_nTrackEnd = 1000;

@@ -145,9 +145,13 @@ inline const char* TestCourseText(int nStage)
 }
 
 // The course in place of the stage's map in the run's copy of the data (stage 1 or 2), ridden
-// with the course's jump.
+// with the course's jump, and with the blink and the sub-weapons' damages its scenarios were
+// written for, whatever the sample Param.txt gives.
 inline void UseTestCourse(int nStage = 1)
 {
     CTempFolder::Put(StagePath(nStage), std::string(TestCourseText(nStage)));
     UseTrackJump();
+    SetParam("GLIM_TIME", "1000");
+    SetParam("MISSILE_DAMAGE", "2");
+    SetParam("FIRE_STORM_DAMAGE", "1");
 }

@@ -459,6 +459,7 @@ void StageThree(CStageBuilder& s)
     Wave(s, {"B8", "G7"}, 9, kHigh);
     Wave(s, {"N3", "A3", "C3"}, 6, kHigh);
     Wave(s, {"J6", "H1", "F6", "L1"}, 5, kHigh);
+    Wave(s, {"A1", "A3", "A1"}, 6, kHigh);
     Passerby(s, "Q3", 6);
     Speed(s, 6);
     Closing(s);
@@ -603,15 +604,15 @@ void StageFive(CStageBuilder& s)
     // The keep: the climax, fast and from every side.
     Speed(s, 7, 4);
     Meet(s, "P1", kOnGround, 8);
-    Wave(s, {"A1", "A0", "H1", "A0"}, 4, kHigh);
+    Wave(s, {"A1", "A3", "H1", "A1"}, 4, kHigh);
     Wave(s, {"M1", "A0", "N1"}, 7, kHigh);
     Gap(s);
-    Wave(s, {"J5", "A0", "L1", "A0"}, 5, kMiddle);
+    Wave(s, {"J5", "A1", "L1", "A3"}, 5, kMiddle);
     Spikes(s, 1);
     Wave(s, {"B8", "G8", "A0"}, 5, kHigh);
     Passerby(s, "Q3", 6);
-    Wave(s, {"N3", "A0", "J6"}, 5, kHigh);
-    Wave(s, {"G7", "A0", "H1"}, 7, kHigh);
+    Wave(s, {"N3", "A1", "J6"}, 5, kHigh);
+    Wave(s, {"G7", "A3", "H1"}, 7, kHigh);
     Passerby(s, "Q3", 6);
     Speed(s, 6);
     Closing(s);
