@@ -150,7 +150,8 @@ TEST_F(BossReach, FiguresStayUnderTheTopPlatesAtTheHighestTheBossesGo)
         }
         ASSERT_GE(nTop, 0) << r.pszRegion;
         const int nHeight = g.y1 - g.y0 + 1;
-        EXPECT_GT(r.nHighestRow - nHeight / 2 - 16 + nTop, r.nPlateBottom) << r.pszRegion;
+        // Drawn centred 16 px above the body point, on the enemies' layer with the camera at its lowest.
+        EXPECT_GT(r.nHighestRow - nHeight / 2 - 16 + (int)kLowCamera + nTop, r.nPlateBottom) << r.pszRegion;
     }
 }
 

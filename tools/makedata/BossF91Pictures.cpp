@@ -34,8 +34,9 @@ F91PAL Palette(int nLook)
 }
 
 // The mecha is drawn at two thirds of the size its parts are laid out in, about the body point, so
-// that its fin keeps 61 px above the picture's centre: in the last phase it bobs up to row 158,
-// where the fin stays below the stage name and the score (which end at row 79). The gun muzzle,
+// that its fin keeps 47 px above the picture's centre: in the last phase it bobs up to row 158, and
+// with the camera up to 16 px lower than the road's the fin stays below the stage name and the
+// score (which end at row 79). The gun muzzle,
 // the missile pod, the saber hand and the rifle muzzle are drawn where the game fires from, at
 // full size.
 const float kPointX = 144.0f, kPointY = 160.0f;
@@ -115,14 +116,16 @@ void Torso(const F91PEN& pen, const F91PAL& p, float lean)
 
 void Head(const F91PEN& pen, const F91PAL& p, float lean)
 {
-    const float hx = 134 + lean, hy = 72;
+    // Set low between the shoulders, so that the fin stays under the plates where the last phase
+    // bobs highest, with the camera at its lowest.
+    const float hx = 134 + lean, hy = 90;
     pen.Part({{hx - 18, hy - 8}, {hx + 2, hy - 22}, {hx + 22, hy - 12}, {hx + 24, hy + 14}, {hx + 4, hy + 22},
               {hx - 16, hy + 12}},
              p.white);
     pen.Part({{hx - 16, hy + 8}, {hx - 4, hy + 8}, {hx - 2, hy + 20}, {hx - 14, hy + 18}}, p.red);
     // The V fin, swept back low over the helmet.
     pen.Part({{hx - 6, hy - 14}, {hx - 28, hy - 24}, {hx - 2, hy - 20}}, p.yellow);
-    pen.Part({{hx - 2, hy - 18}, {hx + 10, hy - 28}, {hx + 6, hy - 16}}, p.yellow);
+    pen.Part({{hx - 2, hy - 18}, {hx + 10, hy - 24}, {hx + 6, hy - 16}}, p.yellow);
     pen.Ellipse(hx - 10, hy + 1, 6, 3, Flat(p.eye));
     pen.Ellipse(hx + 2, hy + 1, 4, 3, Flat(p.eye));
     pen.Block(hx + 8, hy - 12, 12, 18, p.frame);
