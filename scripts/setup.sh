@@ -13,9 +13,11 @@ case "${1:-}" in
   --clang) pkgs+=(clang libclang-rt-14-dev) ;;
   *) echo "usage: scripts/setup.sh [--clang]" >&2; exit 2 ;;
 esac
+# One question to dpkg for all of them: every start of the game asks it.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${pkgs[@]}" 2>/dev/null || true)
 missing=()
 for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -qx "$p install ok installed" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 needs_root() {

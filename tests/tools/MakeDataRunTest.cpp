@@ -1,5 +1,5 @@
-// The generator as scripts/run.sh calls it: the data set is brought up to date on every start, a
-// user's edit to Param.txt survives, and the settings file and the replays are never touched.
+// The generator as scripts/run.sh calls it: the data set is brought up to date on every start (at
+// once when it is as the generator left it), a user's edit to Param.txt survives, and the settings file and the replays are never touched.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,6 +47,12 @@ TEST(MakeDataRunTest, UpdateKeepsAnEditedParamFileAndNeverTouchesSettingsOrRepla
         << run.strOut;
     EXPECT_EQ(CTempFolder::Get("GameData/System/Param.txt"), edited);
     EXPECT_EQ(CTempFolder::Get("GameData/System/Param.txt.new"), param);
+    // The next start finds the set as that update left it and says the same.
+    const std::string kept = run.strOut;
+    run = RunProgram(kMakeData + " --update .");
+    ASSERT_EQ(run.nExit, 0) << run.strErr;
+    EXPECT_EQ(run.strOut, kept);
+    EXPECT_EQ(CTempFolder::Get("GameData/System/Param.txt"), edited);
 
     EXPECT_EQ(CTempFolder::Get("GameData/Config.dat"), MakeBytes(64, 1, false));
     EXPECT_EQ(CTempFolder::Get("GameData/Replay/Replay01.dat"), MakeBytes(300, 2, false));

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -80,6 +81,17 @@ uint64_t HashBytes(const uint8_t* p, size_t n, uint64_t nHash)
     return nHash;
 }
 
+bool HashFile(const std::string& path, uint64_t* pHash)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    char buffer[65536];
+    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0)
+        *pHash = HashBytes(reinterpret_cast<const uint8_t*>(buffer), (size_t)in.gcount(), *pHash);
+    return !in.bad();
+}
+
 bool IsSafeDataPath(const std::string& rel)
 {
     if (rel.empty() || rel.back() == '/')
@@ -113,10 +125,17 @@ void CDataManifest::SetVersion(uint64_t nVersion)
     m_bHasVersion = true;
 }
 
+void CDataManifest::SetGenerator(uint64_t nGenerator)
+{
+    m_nGenerator = nGenerator;
+    m_bHasGenerator = true;
+}
+
 bool CDataManifest::Decode(const std::string& text, std::string* pError)
 {
     m_Files.clear();
     m_bHasVersion = false;
+    m_bHasGenerator = false;
     std::istringstream in(text);
     std::string line;
     int nLine = 0;
@@ -128,6 +147,9 @@ bool CDataManifest::Decode(const std::string& text, std::string* pError)
         } else if (line.rfind("version ", 0) == 0 && !m_bHasVersion) {
             bGood = ReadHex64(line.substr(8), &m_nVersion);
             m_bHasVersion = bGood;
+        } else if (line.rfind("generator ", 0) == 0 && !m_bHasGenerator) {
+            bGood = ReadHex64(line.substr(10), &m_nGenerator);
+            m_bHasGenerator = bGood;
         } else if (line.rfind("file ", 0) == 0) {
             std::string rel;
             MANIFESTFILE file;
@@ -142,6 +164,7 @@ bool CDataManifest::Decode(const std::string& text, std::string* pError)
                 *pError = "line " + std::to_string(nLine) + " is not a manifest record";
             m_Files.clear();
             m_bHasVersion = false;
+            m_bHasGenerator = false;
             return false;
         }
     }
@@ -158,6 +181,8 @@ std::string CDataManifest::Encode() const
     std::string text = std::string(kMagicLine) + "\n";
     if (m_bHasVersion)
         text += "version " + Hex64(m_nVersion) + "\n";
+    if (m_bHasGenerator)
+        text += "generator " + Hex64(m_nGenerator) + "\n";
     for (const auto& [rel, file] : m_Files)
         text += "file " + Hex64(file.nHash) + " " + std::to_string(file.nSize) + " " + rel + "\n";
     return text;

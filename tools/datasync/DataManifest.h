@@ -3,6 +3,7 @@
 // read it. Text, one record a line:
 //   zorva-gamedata-manifest 1
 //   version <16 hex digits>
+//   generator <16 hex digits>   (what wrote the set: the same generator writes the same bytes)
 //   file <16 hex digits> <size> <path below GameData, '/' between folders>
 #pragma once
 #include <cstddef>
@@ -19,6 +20,8 @@ struct MANIFESTFILE {
 
 // FNV-1a, 64 bits: the same on every host, and enough to tell an edit from the generator's bytes.
 uint64_t HashBytes(const uint8_t* p, size_t n, uint64_t nHash = 0xCBF29CE484222325ull);
+// The same over a file's bytes, going on from *pHash; false when it cannot be read whole.
+bool HashFile(const std::string& path, uint64_t* pHash);
 
 // A path below GameData that stays there: relative, '/' between non-empty names, no "." or "..".
 bool IsSafeDataPath(const std::string& rel);
@@ -36,9 +39,14 @@ public:
     bool HasVersion() const { return m_bHasVersion; }
     uint64_t Version() const { return m_nVersion; }
     void SetVersion(uint64_t nVersion);
+    bool HasGenerator() const { return m_bHasGenerator; }
+    uint64_t Generator() const { return m_nGenerator; }
+    void SetGenerator(uint64_t nGenerator);
 
 private:
     std::map<std::string, MANIFESTFILE> m_Files;  // sorted, so the text is the same every run
     uint64_t m_nVersion = 0;
     bool m_bHasVersion = false;
+    uint64_t m_nGenerator = 0;
+    bool m_bHasGenerator = false;
 };

@@ -207,6 +207,36 @@ bool CDataSync::Update(const std::string& rel, const std::vector<uint8_t>& bytes
     return WriteFile(rel, bytes);
 }
 
+bool CDataSync::IsUpToDate(uint64_t nGenerator)
+{
+    if (m_Mode != SYNC_UPDATE || !m_bHadManifest || !m_Old.HasGenerator() || m_Old.Generator() != nGenerator)
+        return false;
+    std::vector<std::string> kept;
+    int nUnchanged = 0;
+    for (const auto& [rel, file] : m_Old.Files()) {
+        MANIFESTFILE disk;
+        std::vector<uint8_t> onDisk;
+        if (IsUserDataPath(rel) || !DescribeFile(DataPath(rel), &disk, &onDisk))
+            return false;
+        const MANIFESTFILE* pMade = m_Old.Find(rel + ".new");
+        if (!pMade) {
+            if (!(disk == file))
+                return false;
+            const bool bBeside = rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".new") == 0 &&
+                                 m_Old.Find(rel.substr(0, rel.size() - 4));
+            nUnchanged += bBeside ? 0 : 1;
+        } else if (disk == file || disk == *pMade) {
+            // Put back as the generator wrote it: an update writes or records it anew.
+            return false;
+        } else {
+            kept.push_back(rel);
+        }
+    }
+    m_nUnchanged = nUnchanged;
+    m_Kept = kept;
+    return true;
+}
+
 void CDataSync::RemoveStale()
 {
     for (const auto& [rel, file] : m_Old.Files()) {

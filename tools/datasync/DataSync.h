@@ -30,6 +30,13 @@ public:
     bool Put(const std::string& rel, const std::vector<uint8_t>& bytes);
     // Removes what the generator no longer makes and records the manifest.
     bool Finish();
+    // The generator that makes this set, recorded by Finish.
+    void SetGenerator(uint64_t nGenerator) { m_New.SetGenerator(nGenerator); }
+    // Whether an update by the generator nGenerator would change nothing: the manifest names that
+    // generator, every file is as recorded, and each file kept for the user still holds an edit
+    // of the user's beside the generated one. Reads every file and writes nothing; when true,
+    // Summary says so as an update would.
+    bool IsUpToDate(uint64_t nGenerator);
     // What was done, in one line.
     std::string Summary() const;
 

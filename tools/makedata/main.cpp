@@ -24,6 +24,7 @@
 #include "StageFiles.h"
 #include "WidgetPictures.h"
 #include "demo/DemoRecorder.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 
@@ -33,6 +34,25 @@ std::string MakeScratchFolder()
 {
     std::string strTemplate = (std::filesystem::temp_directory_path() / "zorva-makedata-XXXXXX").string();
     return mkdtemp(strTemplate.data()) ? strTemplate : std::string();
+}
+
+// What decides the bytes the generator writes: its own program (the game's code that records the
+// demos included), the labelled flag and the font file it draws text with. The same identity
+// writes the same data set, so an update by it can be skipped when the set is as it left it.
+// Zero when the program cannot be read: then nothing is skipped.
+uint64_t GeneratorIdentity(bool bLabelled)
+{
+    uint64_t nHash = HashBytes(nullptr, 0);
+    if (!HashFile("/proc/self/exe", &nHash))
+        return 0;
+    const uint8_t nLabelled = bLabelled ? 1 : 0;
+    nHash = HashBytes(&nLabelled, 1, nHash);
+    char szFont[4096];
+    if (GdiGetFontFile(szFont, sizeof(szFont))) {
+        nHash = HashBytes(reinterpret_cast<const uint8_t*>(szFont), strlen(szFont) + 1, nHash);
+        HashFile(szFont, &nHash);
+    }
+    return nHash;
 }
 
 } // namespace
@@ -54,12 +74,19 @@ int main(int argc, char** argv)
         return 2;
     }
     SetLabelled(bLabelled);
+    CDataSet data(argv[argc - 1], bUpdate ? SYNC_UPDATE : SYNC_WRITE_ALL);
+    const uint64_t nGenerator = GeneratorIdentity(bLabelled);
+    if (nGenerator && data.Sync().IsUpToDate(nGenerator)) {
+        printf("%s\n", data.Sync().Summary().c_str());
+        return 0;
+    }
+    if (nGenerator)
+        data.Sync().SetGenerator(nGenerator);
     const std::string strScratch = MakeScratchFolder();
     if (strScratch.empty()) {
         perror("makedata: no temporary folder");
         return 1;
     }
-    CDataSet data(argv[argc - 1], bUpdate ? SYNC_UPDATE : SYNC_WRITE_ALL);
     WriteParamFile(data);
     WritePackSamples(data);
     WriteWaveFiles(data);

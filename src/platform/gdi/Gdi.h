@@ -356,5 +356,8 @@ void GdiReleaseSurfaceDC(HDC hdc);
 // fonts keep their face. FALSE when the file cannot be opened as a font: fonts made after that
 // fail (null) until another file is set.
 BOOL GdiSetFontFile(const char* pszPath);
+// The font file the faces resolve to (the one set above, or fontconfig's), copied into pszPath;
+// FALSE, with "" there, when there is none or it does not fit.
+BOOL GdiGetFontFile(char* pszPath, size_t nSize);
 // Why the last CreateFont failed, in English; "" when it did not.
 const char* GdiGetLastFontError();

@@ -343,6 +343,22 @@ BOOL GdiSetFontFile(const char* pszPath)
     return OpenFace(e.overridePath) ? TRUE : FALSE;
 }
 
+BOOL GdiGetFontFile(char* pszPath, size_t nSize)
+{
+    std::lock_guard<std::mutex> guard(GdiLock());
+    FONTENGINE& e = Engine();
+    const std::string path = e.overridePath.empty() ? LookUpJapaneseFont() : e.overridePath;
+    if (!pszPath || nSize == 0) {
+        return FALSE;
+    }
+    pszPath[0] = '\0';
+    if (path.empty() || path.size() >= nSize) {
+        return FALSE;
+    }
+    memcpy(pszPath, path.c_str(), path.size() + 1);
+    return TRUE;
+}
+
 const char* GdiGetLastFontError()
 {
     std::lock_guard<std::mutex> guard(GdiLock());
