@@ -1,5 +1,7 @@
 #include "engine/WinMain.h"
 
+#include <cmath>
+
 #include "engine/AppTimer.h"
 #include "engine/NumberBase.h"
 #include "engine/Config.h"
@@ -55,6 +57,8 @@ int g_bFrameSkip;
 namespace {
 
 const double FRAME_PERIOD_MS = 1000.0 / 60.0;
+// Whole periods a late tick may be behind its schedule and keep it.
+const double LATE_PERIODS_WRITTEN_OFF = 3.0;
 const char WINDOW_TITLE[] = "ぞるばくるむ！";
 const int ICON_RESOURCE = 113;
 const int WINDOW_EXTRA_BYTES = 4;
@@ -67,7 +71,9 @@ CWindowInfo s_WindowInfo;
 struct FRAMELOOP {
     DWORD dwFpsBase;
     int nFrames;
-    double dTickBase;
+    // The last tick's scheduled time: a whole millisecond and the fraction past it.
+    DWORD dwTickBase;
+    double dTickFraction;
     int bRenderTurn;
 };
 
@@ -326,16 +332,37 @@ void CountFrame(FRAMELOOP* pLoop, DWORD dwNow)
     }
 }
 
-// Sleeps the rest of the period, truncated to whole milliseconds; a late tick is not caught up.
+// Moves the schedule on by dMs.
+void AdvanceSchedule(FRAMELOOP* pLoop, double dMs)
+{
+    const double dWhole = std::floor(pLoop->dTickFraction + dMs);
+    pLoop->dwTickBase += (DWORD)dWhole;
+    pLoop->dTickFraction += dMs - dWhole;
+}
+
+// Sleeps until the next tick's scheduled time, truncated to whole milliseconds. The schedule moves
+// on by the period, not from the millisecond the loop woke at, so what one truncated sleep drops
+// the next one makes up, and the loop keeps 60.0 ticks a second. A late tick runs at once: the
+// whole periods it is late by, up to three, are written off, and a tick later still starts the
+// schedule anew, so late ticks are never caught up.
 void Pace(FRAMELOOP* pLoop)
 {
-    // Measured as an unsigned difference so that a wrap of the millisecond clock cannot turn into
-    // a sleep of 49 days.
-    const double dElapsed = (double)(DWORD)(RealElapsed() - (DWORD)pLoop->dTickBase);
-    if (dElapsed < FRAME_PERIOD_MS) {
-        Sleep((DWORD)(FRAME_PERIOD_MS - dElapsed));
+    // Since the last tick's scheduled time, measured from an unsigned difference so that a wrap of
+    // the millisecond clock cannot turn into a sleep of 49 days.
+    const DWORD dwNow = RealElapsed();
+    const double dSince = (double)(DWORD)(dwNow - pLoop->dwTickBase) - pLoop->dTickFraction;
+    if (dSince < FRAME_PERIOD_MS) {
+        Sleep((DWORD)(FRAME_PERIOD_MS - dSince));
+        AdvanceSchedule(pLoop, FRAME_PERIOD_MS);
+        return;
     }
-    pLoop->dTickBase = (double)RealElapsed();
+    const double dLate = std::floor(dSince / FRAME_PERIOD_MS);
+    if (dLate <= 1 + LATE_PERIODS_WRITTEN_OFF) {
+        AdvanceSchedule(pLoop, dLate * FRAME_PERIOD_MS);
+    } else {
+        pLoop->dwTickBase = dwNow;
+        pLoop->dTickFraction = 0.0;
+    }
 }
 
 // One tick of the loop; false after a rendering failure.
@@ -371,7 +398,7 @@ int MessageLoop()
 {
     FRAMELOOP loop = {};
     loop.dwFpsBase = RealElapsed();
-    loop.dTickBase = (double)loop.dwFpsBase;
+    loop.dwTickBase = loop.dwFpsBase;
     loop.bRenderTurn = 1;
     MSG msg;
     for (;;) {

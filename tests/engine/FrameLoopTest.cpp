@@ -225,8 +225,10 @@ TEST_F(FrameLoopTest, PacingSleepsTheTruncatedRestAndNeverCatchesUp)
     m_host.SetTickCost(5);
     Script("6 close\n");
     Run();
-    // The base is read again after the sleep; taken before it, the next rest would be 0.
-    EXPECT_EQ(m_host.GetSleeps(), std::vector<uint32_t>(6, 11));
+    // The schedule moves on by the period, so the fractions the truncated sleeps drop are made up:
+    // 6 ticks of 5 ms and their sleeps take 100 ms. Taken from the clock after the sleep, the rest
+    // would be 11 every time and the loop run fast; taken before it, the next rest would be 0.
+    EXPECT_EQ(m_host.GetSleeps(), (std::vector<uint32_t>{11, 12, 12, 11, 12, 12}));
 
     // A tick that is late sleeps not at all and still runs exactly one update pass.
     ResetWindowSystem();
@@ -239,11 +241,36 @@ TEST_F(FrameLoopTest, PacingSleepsTheTruncatedRestAndNeverCatchesUp)
     EXPECT_EQ(m_game.m_updates, Range(7, 12));
 }
 
+// A tick held up past its time runs at once; the whole periods it is late by, up to three, leave
+// the schedule on its grid, and a longer hold-up starts it anew. Neither is caught up.
+TEST_F(FrameLoopTest, ALateTickWritesOffWholePeriodsAndNothingIsCaughtUp)
+{
+    // Tick 3's render takes 40 ms: tick 4 starts 40 ms after its schedule, two whole periods on.
+    m_game.m_fnOnRender = [this](uint32_t t) {
+        if (t == 3) m_host.AdvanceClock(40);
+    };
+    Script("6 close\n");
+    Run();
+    EXPECT_EQ(m_host.GetSleeps(), (std::vector<uint32_t>{16, 17, 17, 10, 16}));
+
+    // 200 ms is more than three periods late: the schedule starts anew from the late tick. The
+    // host's ticks run on from the first run.
+    ResetWindowSystem();
+    m_host.ClearSleeps();
+    m_game.m_fnOnRender = [this](uint32_t t) {
+        if (t == 9) m_host.AdvanceClock(200);
+    };
+    Script("13 close\n");
+    Run();
+    EXPECT_EQ(m_host.GetSleeps(), (std::vector<uint32_t>{16, 17, 17, 16, 17, 17}));
+}
+
 TEST_F(FrameLoopTest, NoCostTicksSleepTheWholePeriod)
 {
-    Script("3 close\n");
+    Script("6 close\n");
     Run();
-    EXPECT_EQ(m_host.GetSleeps(), std::vector<uint32_t>(3, 16));
+    // 60.0 ticks a second: 50 ms every three.
+    EXPECT_EQ(m_host.GetSleeps(), (std::vector<uint32_t>{16, 17, 17, 16, 17, 17}));
 }
 
 TEST_F(FrameLoopTest, ThirtyFramesPerSecondRendersEverySecondTick)
@@ -307,23 +334,23 @@ TEST_F(FrameLoopTest, APausedStageKeepsUpdatingButHoldsTheFrameClock)
 
 TEST_F(FrameLoopTest, FrameRateFigureIsPublishedEachSecondWithoutThePublishingTick)
 {
-    // Ticks 16 ms apart: tick k reads 16 (k - 1) ms.
+    // Ticks on a schedule of 1000 / 60 ms: tick k reads 1000 (k - 1) / 60 ms, truncated.
     Script("130 close\n");
     Run();
     ASSERT_EQ(m_game.m_fpsAtUpdate.size(), 130u);
-    EXPECT_EQ(m_game.m_fpsAtUpdate[62], 0);    // tick 63: 992 ms
-    EXPECT_EQ(m_game.m_fpsAtUpdate[63], 63);   // tick 64: 1008 ms, ticks 1..63 counted
-    EXPECT_EQ(m_game.m_fpsAtUpdate[125], 63);  // tick 126
-    EXPECT_EQ(m_game.m_fpsAtUpdate[126], 62);  // tick 127: ticks 65..126 counted
-    EXPECT_EQ(GetFrameRateFigure(), 62);
+    EXPECT_EQ(m_game.m_fpsAtUpdate[59], 0);    // tick 60: 983 ms
+    EXPECT_EQ(m_game.m_fpsAtUpdate[60], 60);   // tick 61: 1000 ms, ticks 1..60 counted
+    EXPECT_EQ(m_game.m_fpsAtUpdate[119], 60);  // tick 120
+    EXPECT_EQ(m_game.m_fpsAtUpdate[120], 59);  // tick 121: 2000 ms, ticks 62..120 counted
+    EXPECT_EQ(GetFrameRateFigure(), 59);
     g_bFrameSkip = 1;
-    EXPECT_EQ(GetFrameRateFigure(), 31);
+    EXPECT_EQ(GetFrameRateFigure(), 29);
 }
 
 TEST_F(FrameLoopTest, FrameRateFigureStandsStillWhilePaused)
 {
     m_game.m_fnOnRender = [](uint32_t t) {
-        if (t == 60 || t == 200) TogglePause();
+        if (t == 30 || t == 200) TogglePause();
     };
     std::vector<int> fpsAtRender;
     auto fnPause = m_game.m_fnOnRender;
@@ -331,15 +358,15 @@ TEST_F(FrameLoopTest, FrameRateFigureStandsStillWhilePaused)
         fpsAtRender.push_back(g_nFPS);
         fnPause(t);
     };
-    Script("203 close\n");
+    Script("240 close\n");
     Run();
-    ASSERT_EQ(fpsAtRender.size(), 203u);
-    for (uint32_t t = 60; t <= 200; t++) {
+    ASSERT_EQ(fpsAtRender.size(), 240u);
+    // The pause began half a second in. The paused stretch does not count as time: the figure
+    // comes with the tick that ends a second of play, 30 counted ticks after the pause.
+    for (uint32_t t = 1; t <= 230; t++) {
         EXPECT_EQ(fpsAtRender[t - 1], 0) << "tick " << t;
     }
-    // The paused stretch does not count as time: the first figure comes 4 counted ticks later.
-    EXPECT_EQ(fpsAtRender[201], 0);
-    EXPECT_EQ(fpsAtRender[202], 0);
+    EXPECT_EQ(fpsAtRender[230], 60);
 }
 
 TEST_F(FrameLoopTest, DeactivationPausesAndReactivationResumes)
