@@ -21,9 +21,6 @@
 
 namespace {
 
-// Long enough for the whole game at the stage rider's pace, with room to spare.
-const uint32_t kMaxTicks = 60000;
-
 // Sets the high-water mark back to what the process holds now; false where the system does not
 // let it (the mark then covers the process so far).
 bool ResetPeakRss()
@@ -48,7 +45,7 @@ void BM_FullRunPeakRss(benchmark::State& state)
         CPlaythrough game(host);
         WHOLEGAMEEND end;
         const auto start = std::chrono::steady_clock::now();
-        const bool bWhole = PlayWholeGame(host, game, kMaxTicks, &end);
+        const bool bWhole = PlayWholeGame(host, game, kWholeGameMaxTicks, &end);
         const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!bWhole) {
             state.SkipWithError("the run did not reach the ending and the title");

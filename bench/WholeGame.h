@@ -8,6 +8,10 @@
 #include "headless/HeadlessGame.h"
 #include "stage/Stage.h"
 
+// Long enough for the whole game at the stage rider's pace with the opening watched (about 63000
+// ticks to the end of the ending), with room to spare.
+const uint32_t kWholeGameMaxTicks = 90000;
+
 // How far a played run came.
 struct WHOLEGAMEEND {
     int nStagesCleared = 0;

@@ -33,8 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The opening watched, the stages, the ending and the title after it, with room to spare.
-const uint32_t kMaxTicks = 90000;
 // A second of play.
 const int kWindowTicks = 60;
 
@@ -149,7 +147,7 @@ public:
     CTickTimedRun(CHostHeadless& host, const PERFFILTER& filter) : CPlaythrough(host), m_Host(host), m_Filter(filter)
     {
         m_bWatchOpening = true;
-        m_Ticks.reserve(kMaxTicks);
+        m_Ticks.reserve(kWholeGameMaxTicks);
     }
 
     // A tick ends where the next update pass begins.
@@ -377,7 +375,7 @@ void BM_WholeGameTicks(benchmark::State& state)
         CHostHeadless host;
         CTickTimedRun game(host, filter);
         WHOLEGAMEEND end;
-        const bool bWhole = PlayWholeGame(host, game, kMaxTicks, &end);
+        const bool bWhole = PlayWholeGame(host, game, kWholeGameMaxTicks, &end);
         CPerfControl::Enable(false);
         if (!bWhole || !game.IsTimingDone() || game.GetTicks().size() < static_cast<size_t>(kWindowTicks)) {
             state.SkipWithError("the run did not play from the opening to the end of the ending");
