@@ -16,16 +16,10 @@
 
 #include "DataFolder.h"
 #include "OneCore.h"
-#include "Playthrough.h"
+#include "WholeGame.h"
 #include "headless/AttractGame.h"
-#include "engine/WinMain.h"
-#include "platform/host/HostHeadless.h"
-#include "stage/Stage.h"
 
 namespace {
-
-// Long enough for the whole game at the stage rider's pace, with room to spare.
-const uint32_t kMaxTicks = 60000;
 
 // Sets the high-water mark back to what the process holds now; false where the system does not
 // let it (the mark then covers the process so far).
@@ -48,31 +42,19 @@ void BM_FullRunPeakRss(benchmark::State& state)
     for (auto _ : state) {
         const bool bReset = ResetPeakRss();
         CHostHeadless host;
-        host.SetQuiet(true);
         CPlaythrough game(host);
-        game.m_bHighJump = true;
-        game.m_bWatchReplay = false;
-        int nStagesCleared = 0;
-        bool bOut = false, bEnding = false;
-        game.m_OnUpdate = [&](CPlaythrough& g) {
-            if (g.GetState() == CGame::STATE_STAGE && g.GetStage().GetState() == STAGE_STATE_CLEARED)
-                nStagesCleared = g.GetStageNumber();
-            bOut = bOut || (g.GetState() == CGame::STATE_STAGE && g.GetStage().GetState() == STAGE_STATE_GAMEOVER);
-            bEnding = bEnding || g.GetState() == CGame::STATE_ENDING;
-            if (bOut)
-                game.m_OnUpdate = nullptr;
-        };
+        WHOLEGAMEEND end;
         const auto start = std::chrono::steady_clock::now();
-        RunOnHost(host, game, kMaxTicks);
+        const bool bWhole = PlayWholeGame(host, game, kWholeGameMaxTicks, &end);
         const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (bOut || !bEnding || game.GetPhase() != CPlaythrough::PHASE_DONE) {
+        if (!bWhole) {
             state.SkipWithError("the run did not reach the ending and the title");
             break;
         }
         state.SetIterationTime(fSeconds);
         state.counters["peak_rss_mb"] = (double)ReadPeakResidentKiB() / 1024.0;
         state.counters["peak_reset"] = bReset ? 1 : 0;
-        state.counters["stages"] = nStagesCleared;
+        state.counters["stages"] = end.nStagesCleared;
         state.counters["ticks"] = host.GetFrameTicks();
         state.counters["x_realtime"] = host.GetFrameTicks() / fSeconds / 60.0;
     }

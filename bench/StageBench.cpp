@@ -12,9 +12,10 @@
 //   kSectionTicks ticks (the least of a few rides per tick, so a stray stall elsewhere on the
 //   machine does not pick it);
 // - BM_BossFightScan/N: the fight of stage N's boss, the stage cut to its arena.
-// To profile only the timed ticks: mkfifo ctl; ZORVA_PERF_CONTROL=ctl perf record --delay=-1
-// --control=fifo:ctl zorva-bench --benchmark_filter=BM_BusiestSection; or count their instructions
-// with ZORVA_PERF_CONTROL=callgrind valgrind --tool=callgrind --instr-atstart=no zorva-bench ...
+// To profile only the timed ticks: mkfifo ctl ack; ZORVA_PERF_CONTROL=ctl,ack perf record --delay=-1
+// --control=fifo:ctl,ack zorva-bench --benchmark_filter=BM_BusiestSection (bench/PerfControl.h); or
+// count their instructions with ZORVA_PERF_CONTROL=callgrind valgrind --tool=callgrind
+// --instr-atstart=no zorva-bench ...
 // Pin the run to a chosen core with taskset; the benchmark keeps to the first core it is given.
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -25,16 +26,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#endif
 
 #include "DataFolder.h"
 #include "OneCore.h"
+#include "PerfControl.h"
 #include "engine/WinMain.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"
@@ -175,23 +173,11 @@ public:
     bool m_bWarned = false;
 
 private:
-    // With ZORVA_PERF_CONTROL naming perf record's control fifo (--control=fifo:...), samples are
-    // taken only over the timed ticks; with "callgrind", instructions are counted only over them.
+    // A profiler named by ZORVA_PERF_CONTROL looks at the timed ticks only.
     void TellProfiler(int t)
     {
-        if (!m_pszPerfFifo || (t != m_nTimedFrom && t != m_nLastTick))
-            return;
-#ifdef CALLGRIND_START_INSTRUMENTATION
-        if (std::string(m_pszPerfFifo) == "callgrind") {
-            if (t == m_nLastTick)
-                CALLGRIND_STOP_INSTRUMENTATION;
-            else
-                CALLGRIND_START_INSTRUMENTATION;
-            return;
-        }
-#endif
-        std::ofstream fifo(m_pszPerfFifo);
-        fifo << (t == m_nLastTick ? "disable\n" : "enable\n");
+        if (t == m_nTimedFrom || t == m_nLastTick)
+            CPerfControl::Enable(t != m_nLastTick);
     }
 
     void Finish()
@@ -203,7 +189,6 @@ private:
     const int m_nLastTick;
     const int m_nTimedFrom;
     const bool m_bStopAtWarning;
-    const char* const m_pszPerfFifo = std::getenv("ZORVA_PERF_CONTROL");
     bool m_bStarted = false;
     bool m_bDone = false;
     uint32_t m_nFirstTick = 0;

@@ -19,16 +19,22 @@ public:
     void Render(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice) override
     {
         CGame::Render(lpDest, lpDevice);
-        if (GetState() == STATE_LOADING && m_bWaitForLoads) {
+        if (GetState() == STATE_LOADING && m_bWaitForLoads && !IsLoadDone()) {
+            const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
             for (int nWaited = 0; !IsLoadDone() && nWaited < kMaxLoadWaitMs; nWaited++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_LoadWait += std::chrono::steady_clock::now() - start;
         }
     }
+
+    // The real time spent waiting for loads so far, which a timing of the game's own work leaves out.
+    std::chrono::steady_clock::duration GetLoadWait() const { return m_LoadWait; }
 
     bool m_bWaitForLoads = true;
 
 private:
     static constexpr int kMaxLoadWaitMs = 60000;
+    std::chrono::steady_clock::duration m_LoadWait{};
 };
 
 // The whole program in this process on the host, start-up to shutdown, closed at tick nCloseTick

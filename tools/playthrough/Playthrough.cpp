@@ -36,7 +36,7 @@ void CPlaythrough::Update()
         PlayStage();
         break;
     case STATE_ENDING:
-        PlayEnding();
+        WatchCutScene(GetEnding());
         break;
     case STATE_REPLAY_SELECT:
         PlayReplaySelect();
@@ -62,11 +62,14 @@ void CPlaythrough::NoteState()
     }
 }
 
-// Enter at the caution screen; Z held through the opening skips it.
+// Enter at the caution screen; Z held through the opening skips it unless she watches it.
 void CPlaythrough::PlayFront()
 {
     Tap(VK_RETURN, GetState() == STATE_LOGO && GetLogo().GetState() == CLogo::STATE_CAUTION_WAIT);
-    Hold('Z', GetState() == STATE_OPENING);
+    if (m_bWatchOpening && GetState() == STATE_OPENING)
+        WatchCutScene(GetOpening());
+    else
+        Hold('Z', GetState() == STATE_OPENING);
 }
 
 void CPlaythrough::PlayTitle()
@@ -138,12 +141,10 @@ void CPlaythrough::CloseSoon()
     m_Host.Schedule(close);
 }
 
-// Ctrl where a scene waits for a key, as someone watching does.
-void CPlaythrough::PlayEnding()
+void CPlaythrough::WatchCutScene(COpening& cutScene)
 {
-    COpening& ending = GetEnding();
-    CScript& script = ending.GetScript();
-    Tap(VK_CONTROL, !script.HasPending() && ending.IsIdle() && script.IsWaitKey());
+    CScript& script = cutScene.GetScript();
+    Tap(VK_CONTROL, !script.HasPending() && cutScene.IsIdle() && script.IsWaitKey());
 }
 
 void CPlaythrough::PlayReplaySelect()

@@ -1,5 +1,5 @@
 // A player at the keyboard for the whole program, headless: past the caution screen and the
-// opening, GAME START on the title (with the high jump typed in first when asked), the start menu's
+// opening (or watching it, when asked), GAME START on the title (with the high jump typed in first when asked), the start menu's
 // choices, every stage ridden by the stage rider to its boss and its tally, the ending watched with
 // Ctrl where it waits, the run saved into a slot, and then, when asked, that replay chosen from the
 // title's REPLAY and watched to its end. A game over ends the run at once: the player closes the
@@ -24,6 +24,8 @@ public:
     void Update() override;
     void Render(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice) override;
 
+    // The opening watched as the ending is, Ctrl where it waits; else Z held skips it.
+    bool m_bWatchOpening = false;
     // Types the high-jump sequence on the title before GAME START.
     bool m_bHighJump = false;
     // Update passes the player looks at the title's menu before the first choice (none: a test
@@ -49,7 +51,8 @@ private:
     void PlayStage();
     void GiveUp(RIDEOUT eOut);
     void CloseSoon();
-    void PlayEnding();
+    // Ctrl where a scene of the cut-scene waits for a key, as someone watching does.
+    void WatchCutScene(COpening& cutScene);
     void PlayReplaySelect();
     void NoteState();
     // The key down when bDown, up otherwise; only changes reach the host.
