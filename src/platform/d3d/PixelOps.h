@@ -1,9 +1,9 @@
 // Per-pixel work of the rasteriser: depth test, texture fetch and colour key, the stage-0 colour
 // and alpha operations, specular add, alpha test and blending into RGB565. The specialised span
-// loops at the end do the same arithmetic for the game's two common set-ups, only with the state
-// tests taken out of the loop; spans of one colour without depth go eight pixels at a time (SSE2).
-// Added (ONE/ONE) spans leave out the texels that are black, which add nothing, by the texture's
-// bounds of the others.
+// loops at the end do the same arithmetic for the game's common set-ups, only with the state
+// tests taken out of the loop; spans of one colour without depth go eight pixels at a time (SSE2),
+// as do untextured Gouraud spans. Added (ONE/ONE) and shadow (ZERO / INVSRCCOLOR) spans leave out
+// the texels that are black, which change nothing, by the texture's bounds of the others.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -322,6 +322,7 @@ enum FASTPATH {
     FAST_NONE = 0,
     FAST_TEX_OPAQUE,    // texture x diffuse, written as it is (the keyed, lit sprite set-up)
     FAST_TEX_ADDITIVE,  // texture x diffuse, added with saturation (the glow set-up)
+    FAST_TEX_SHADOW,    // texture x diffuse darkening the target (ZERO / INVSRCCOLOR: the text's shadow)
     FAST_UNTEXTURED,    // no texture bound: flat and Gouraud colours, any stage, blend and depth state
 };
 
@@ -349,7 +350,17 @@ inline int ChooseFastPath(const PIXELSTATE& ps)
     if (ps.dwSrcBlend == D3DBLEND_ONE && ps.dwDestBlend == D3DBLEND_ONE) {
         return FAST_TEX_ADDITIVE;
     }
+    if (ps.dwSrcBlend == D3DBLEND_ZERO && ps.dwDestBlend == D3DBLEND_INVSRCCOLOR) {
+        return FAST_TEX_SHADOW;
+    }
     return FAST_NONE;
+}
+
+// Whether a source colour of black leaves the target as it is: added, or darkening by nothing
+// (d * 255 / 255 is d).
+inline bool BlackKeepsTarget(int nFastPath)
+{
+    return nFastPath == FAST_TEX_ADDITIVE || nFastPath == FAST_TEX_SHADOW;
 }
 
 // Whether the n texel positions from P by D (32.32) all have P's integer part: the run keeps to
@@ -485,10 +496,10 @@ inline void NarrowToBand(int64_t P, int64_t D, double fRcp, int64_t L, int64_t R
     *pHi = (int)nHi;
 }
 
-// Whether the draw skips spans whose texels are all black (added with ONE/ONE, nothing added to them).
+// Whether the draw skips spans whose texels are all black (added, or a shadow: they change nothing).
 inline bool SkipsBlackSpans(const PIXELSTATE& ps)
 {
-    return ps.nFastPath == FAST_TEX_ADDITIVE && ps.pBounds && !ps.bSpecular;
+    return BlackKeepsTarget(ps.nFastPath) && ps.pBounds && !ps.bSpecular;
 }
 
 // Whether texel row nV (32.32), which a span with no change in v fetches throughout, is all black.
@@ -648,7 +659,8 @@ enum SHADEMODE {
     SHADE_ADD555,
     SHADE_ADD_LIT555,
     SHADE_ADD555_BLUE,
-    SHADE_OPAQUE_LIT555
+    SHADE_OPAQUE_LIT555,
+    SHADE_SHADOW
 };
 
 // A texel channel c widened to 8 bits, times channel i of the colour, plus that of the specular colour.
@@ -696,6 +708,13 @@ template <int kMode>
         r = _mm_adds_epu8(r, Field565<11, 5>(dst));
         g = _mm_adds_epu8(g, Field565<5, 6>(dst));
         b = _mm_adds_epu8(b, Field565<0, 5>(dst));
+    }
+    if (kMode == SHADE_SHADOW) {
+        // ZERO / INVSRCCOLOR: min(255, s * 0 / 255 + d * (255 - s) / 255), which never saturates.
+        const __m128i all = _mm_set1_epi16(255);
+        r = Mul255x8(Field565<11, 5>(dst), _mm_sub_epi16(all, r));
+        g = Mul255x8(Field565<5, 6>(dst), _mm_sub_epi16(all, g));
+        b = Mul255x8(Field565<0, 5>(dst), _mm_sub_epi16(all, b));
     }
     return Pack565x8(r, g, b);
 }
@@ -872,25 +891,34 @@ inline void ShadeRunsConst(const PIXELSTATE& ps, const SPANSIMD& k, uint16_t* pD
     }
 }
 
-// ShadeRunsConst in the mode of the blend and the colour, chosen once for the span.
-template <bool kAdd>
-inline void ShadeSpanConst(const PIXELSTATE& ps, const SPANSIMD& k, uint16_t* pD, uint16_t* pZ, uint16_t z16, int n,
-                           int64_t nU, int64_t nV, int64_t nDU, int64_t nDV, bool bInside)
+// How a span of the draw's fast path nFastPath in the colours of k is shaded, eight pixels at a time.
+inline int ShadeModeOf(int nFastPath, const SPANSIMD& k)
 {
-    if (!kAdd && k.b555) {
-        ShadeRunsConst<SHADE_OPAQUE_LIT555>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside);
-    } else if (!kAdd) {
-        ShadeRunsConst<SHADE_OPAQUE>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside);
-    } else if (k.bSum565) {
-        ShadeRunsConst<SHADE_ADD565>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside);
-    } else if (k.bSum555) {
-        ShadeRunsConst<SHADE_ADD555>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside);
-    } else if (k.bBlue555) {
-        ShadeRunsConst<SHADE_ADD555_BLUE>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside);
-    } else if (k.b555) {
-        ShadeRunsConst<SHADE_ADD_LIT555>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside);
-    } else {
-        ShadeRunsConst<SHADE_ADD>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside);
+    switch (nFastPath) {
+    case FAST_TEX_OPAQUE: return k.b555 ? SHADE_OPAQUE_LIT555 : SHADE_OPAQUE;
+    case FAST_TEX_SHADOW: return SHADE_SHADOW;
+    default:
+        return k.bSum565    ? SHADE_ADD565
+               : k.bSum555  ? SHADE_ADD555
+               : k.bBlue555 ? SHADE_ADD555_BLUE
+               : k.b555     ? SHADE_ADD_LIT555
+                            : SHADE_ADD;
+    }
+}
+
+// ShadeRunsConst in mode nMode, chosen once for the span.
+inline void ShadeSpanConst(const PIXELSTATE& ps, const SPANSIMD& k, int nMode, uint16_t* pD, uint16_t* pZ, uint16_t z16,
+                           int n, int64_t nU, int64_t nV, int64_t nDU, int64_t nDV, bool bInside)
+{
+    switch (nMode) {
+    case SHADE_OPAQUE_LIT555: ShadeRunsConst<SHADE_OPAQUE_LIT555>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside); break;
+    case SHADE_OPAQUE: ShadeRunsConst<SHADE_OPAQUE>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside); break;
+    case SHADE_SHADOW: ShadeRunsConst<SHADE_SHADOW>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside); break;
+    case SHADE_ADD565: ShadeRunsConst<SHADE_ADD565>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside); break;
+    case SHADE_ADD555: ShadeRunsConst<SHADE_ADD555>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside); break;
+    case SHADE_ADD555_BLUE: ShadeRunsConst<SHADE_ADD555_BLUE>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside); break;
+    case SHADE_ADD_LIT555: ShadeRunsConst<SHADE_ADD_LIT555>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside); break;
+    default: ShadeRunsConst<SHADE_ADD>(ps, k, pD, pZ, z16, n, nU, nV, nDU, nDV, bInside); break;
     }
 }
 
@@ -1027,9 +1055,9 @@ inline void MakeTexSpans(const PIXELSTATE& ps, const float* base, const float* d
 #endif
 }
 
-// Texture x diffuse (+ specular) over a span, opaque or added: the same arithmetic as ShadePixel
-// for these states. kAdd selects the ONE/ONE blend.
-template <bool kAdd>
+// Texture x diffuse (+ specular) over a span, opaque, added or a shadow: the same arithmetic as
+// ShadePixel for these states. kFast is the draw's fast path, which tells the blend.
+template <int kFast>
 inline void ShadeSpanTexModulate(const PIXELSTATE& ps, TEXSPANS& ts, int y, int x0, int x1, float* at,
                                  const float* dx)
 {
@@ -1061,10 +1089,11 @@ inline void ShadeSpanTexModulate(const PIXELSTATE& ps, TEXSPANS& ts, int y, int 
     bool bInside = false;
     const bool bNoSpecular = !ps.bSpecular || (ts.bConstSpec && (sr | sg | sb) == 0);
     // Any texel times black, plus no specular, adds nothing: a glow faded out.
-    if (kAdd && ps.bSkipBlack && bConstColor && bNoSpecular && (r | g | b) == 0) {
+    constexpr bool kAdd = kFast == FAST_TEX_ADDITIVE, kBlackKeeps = kFast != FAST_TEX_OPAQUE;
+    if (kBlackKeeps && ps.bSkipBlack && bConstColor && bNoSpecular && (r | g | b) == 0) {
         return;
     }
-    if (kAdd && ps.pBounds && bNoSpecular) {
+    if (kBlackKeeps && ps.pBounds && bNoSpecular) {
         NonBlackPart(ps, nU, nV, nDU, nDV, ts.fRcpDU, ts.fRcpDV, x1 - x0, &nLo, &nHi, &bInside);
         if (nLo >= nHi) {
             return;
@@ -1082,7 +1111,7 @@ inline void ShadeSpanTexModulate(const PIXELSTATE& ps, TEXSPANS& ts, int y, int 
         // The same wrap-around sums as stepping pixel by pixel.
         const int64_t nFirstU = (int64_t)((uint64_t)nU + (uint64_t)nLo * (uint64_t)nDU);
         const int64_t nFirstV = (int64_t)((uint64_t)nV + (uint64_t)nLo * (uint64_t)nDV);
-        ShadeSpanConst<kAdd>(ps, ts.k, pD + x0 + nLo, pZRow ? pZRow + x0 + nLo : nullptr,
+        ShadeSpanConst(ps, ts.k, ShadeModeOf(kFast, ts.k), pD + x0 + nLo, pZRow ? pZRow + x0 + nLo : nullptr,
                              z16, nHi - nLo, nFirstU, nFirstV, nDU, nDV, bInside);
         return;
     }
@@ -1146,6 +1175,11 @@ inline void ShadeSpanTexModulate(const PIXELSTATE& ps, TEXSPANS& ts, int y, int 
             outR = std::min(255u, outR + ((d >> 16) & 0xFF));
             outG = std::min(255u, outG + ((d >> 8) & 0xFF));
             outB = std::min(255u, outB + (d & 0xFF));
+        } else if (kFast == FAST_TEX_SHADOW) {
+            const uint32_t d = Expand565(pD[x]);
+            outR = Mul255((d >> 16) & 0xFF, 255 - outR);
+            outG = Mul255((d >> 8) & 0xFF, 255 - outG);
+            outB = Mul255(d & 0xFF, 255 - outB);
         }
         pD[x] = Pack565(outR, outG, outB);
         if (pZRow && ps.bZWrite) {
@@ -1170,7 +1204,7 @@ struct FIXEDCOLOURS {
 // For a triangle of one colour throughout whose spans go eight pixels at a time (bFixedColor and
 // bEights): what ShadeSpanTexModulate would find again on every row. pLast holds the constants of
 // the draw's triangle before, if any, which are made again only for other colours.
-inline void MakeFixedSpans(const PIXELSTATE& ps, bool bAdd, FIXEDCOLOURS* pLast, TEXSPANS* pts)
+inline void MakeFixedSpans(const PIXELSTATE& ps, FIXEDCOLOURS* pLast, TEXSPANS* pts)
 {
     const uint32_t r = pts->r, g = pts->g, b = pts->b, sr = pts->sr, sg = pts->sg, sb = pts->sb;
     const uint64_t nColors = (uint64_t)(r | g << 8 | b << 16) | (uint64_t)(sr | sg << 8 | sb << 16) << 24;
@@ -1181,15 +1215,11 @@ inline void MakeFixedSpans(const PIXELSTATE& ps, bool bAdd, FIXEDCOLOURS* pLast,
     }
     pts->pK = &pLast->k;
     const SPANSIMD& k = pLast->k;
-    pts->nMode = !bAdd       ? (k.b555 ? SHADE_OPAQUE_LIT555 : SHADE_OPAQUE)
-                 : k.bSum565  ? SHADE_ADD565
-                 : k.bSum555  ? SHADE_ADD555
-                 : k.bBlue555 ? SHADE_ADD555_BLUE
-                 : k.b555     ? SHADE_ADD_LIT555
-                              : SHADE_ADD;
+    pts->nMode = ShadeModeOf(ps.nFastPath, k);
     const bool bNoSpecular = !ps.bSpecular || (sr | sg | sb) == 0;
-    pts->bNothing = bAdd && ps.bSkipBlack && bNoSpecular && (r | g | b) == 0;
-    pts->bBounds = bAdd && ps.pBounds && bNoSpecular;
+    const bool bBlackKeeps = BlackKeepsTarget(ps.nFastPath);
+    pts->bNothing = bBlackKeeps && ps.bSkipBlack && bNoSpecular && (r | g | b) == 0;
+    pts->bBounds = bBlackKeeps && ps.pBounds && bNoSpecular;
 }
 
 // The depth buffer of a span that tests depth without writing it, at one depth throughout: the
@@ -1705,19 +1735,155 @@ inline void ShadeSpanGouraud(const PIXELSTATE& ps, int y, int x0, int x1, float*
     }
 }
 
+#if defined(__SSE2__)
+// What one pixel of a Gouraud span does to its target pixel, in eight 16-bit lanes: the plan's
+// add and mul of each channel, all ones where the stage and alpha test pass, and the pixel's depth.
+// Every plan but PLAN_GENERAL is such a blend: a fill is add + d * 0 / 255, and PLAN_KEEP is
+// 0 + d * 255 / 255, which is d.
+enum { REC_ADD = 0, REC_MUL = 3, REC_PASS = 6, REC_Z = 7 };
+
+// The record of the 8-bit colours packed in nKey (red to specular blue in bytes 1 to 7), its depth 0.
+inline __m128i GouraudRecord(const PIXELSTATE& ps, uint64_t nKey)
+{
+    const auto byte = [nKey](int i) { return (uint32_t)(nKey >> (8 * i)) & 0xFF; };
+    const RGBA8 dif = {byte(1), byte(2), byte(3), byte(4)}, spec = {byte(5), byte(6), byte(7), 0};
+    RGBA8 s;
+    if (!PixelColour(ps, dif, dif, spec, &s)) {
+        return _mm_setzero_si128();
+    }
+    uint32_t add[3] = {s.r, s.g, s.b}, mul[3] = {0, 0, 0};
+    if (ps.bBlend) {
+        const SPANPLAN k = PlanColour(ps, s);
+        std::copy(k.add, k.add + 3, add);
+        std::copy(k.mul, k.mul + 3, mul);
+    }
+    return _mm_setr_epi16((short)add[0], (short)add[1], (short)add[2], (short)mul[0], (short)mul[1], (short)mul[2],
+                          -1, 0);
+}
+
+// Eight records of eight words each turned into eight words of each record field: lane j of
+// out[i] is word i of in[j].
+inline void RecordLanes(const __m128i* in, __m128i* out)
+{
+    __m128i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm_unpacklo_epi16(in[i], in[i + 1]);
+        t[i + 1] = _mm_unpackhi_epi16(in[i], in[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm_unpacklo_epi32(t[i], t[i + 2]);
+        u[i + 1] = _mm_unpackhi_epi32(t[i], t[i + 2]);
+        u[i + 2] = _mm_unpacklo_epi32(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm_unpackhi_epi32(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; i++) {
+        out[2 * i] = _mm_unpacklo_epi64(u[i], u[i + 4]);
+        out[2 * i + 1] = _mm_unpackhi_epi64(u[i], u[i + 4]);
+    }
+}
+
+// Eight pixels dst of a Gouraud span from their records; with bDepth, zBuf holds the depth
+// buffer's values. A pixel that fails a test keeps its colour and depth.
+inline void GouraudEight(const __m128i* pRecords, DWORD dwZFunc, bool bDepth, __m128i& dst, __m128i& zBuf)
+{
+    __m128i f[8];
+    RecordLanes(pRecords, f);
+    const __m128i out = Pack565x8(_mm_adds_epu8(f[REC_ADD], Mul255x8(Field565<11, 5>(dst), f[REC_MUL])),
+                                  _mm_adds_epu8(f[REC_ADD + 1], Mul255x8(Field565<5, 6>(dst), f[REC_MUL + 1])),
+                                  _mm_adds_epu8(f[REC_ADD + 2], Mul255x8(Field565<0, 5>(dst), f[REC_MUL + 2])));
+    __m128i pass = f[REC_PASS];
+    if (bDepth) {
+        pass = _mm_and_si128(pass, DepthPass8(dwZFunc, f[REC_Z], zBuf));
+        zBuf = Select8(pass, f[REC_Z], zBuf);
+    }
+    dst = Select8(pass, out, dst);
+}
+
+// The record of the colours nKey, from the rasteriser's records where they hold it for this state;
+// nSum is the sum of the colours' bytes (at most 7 * 255), which takes the greys of a disc (its
+// diffuse and specular alike), or any one channel's ramp, each to a record of its own.
+inline __m128i KeptGouraudRecord(const PIXELSTATE& ps, uint64_t nKey, uint32_t nSum)
+{
+    static_assert(kColourRecords == 1024, "six times 255 greys apart");
+    COLOURRECORD& e = ps.pRecords[nSum & (kColourRecords - 1)];
+    if (e.nKey != nKey || e.nState != ps.nState) {
+        e.nKey = nKey;
+        e.nState = ps.nState;
+        _mm_store_si128(reinterpret_cast<__m128i*>(e.w), GouraudRecord(ps, nKey));
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(e.w));
+}
+
+// ShadeSpanGouraud for a blend that does not read the target, eight pixels at a time. Depth and
+// colours are stepped with the same float adds, four attributes a lane-wise add, and rounded to
+// 8 bits as Channel8 rounds them (clamped first: a maximum with 0 takes a NaN to 0); a pixel's
+// record is looked up again only when its 8-bit colours change. A run's records are then blended
+// in groups of eight.
+inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, const float* at, const float* dx)
+{
+    static_assert(ATTR_Z == 0 && ATTR_R == 1 && ATTR_A == 4 && ATTR_SB == 7, "depth, diffuse and specular in two groups");
+    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
+    uint16_t* pZ = ps.pZ ? ps.pZ + (long)y * ps.lZPitch + x0 : nullptr;
+    __m128 v0 = _mm_loadu_ps(at), v1 = _mm_loadu_ps(at + 4);
+    const __m128 d0 = _mm_loadu_ps(dx), d1 = _mm_loadu_ps(dx + 4);
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128i colours = _mm_set_epi32(0, 0, -1, -256);  // bytes 1 to 7, the depth's byte 0 left out
+    uint64_t nLast = ~0ull;  // no colours pack to this: the depth's byte is left 0
+    __m128i rec = _mm_setzero_si128();
+    constexpr int kRun = 64;
+    __m128i records[kRun];
+    const int n = x1 - x0;
+    for (int i = 0; i < n; i += kRun) {
+        const int m = std::min(n - i, kRun);
+        for (int j = 0; j < m; j++) {
+            if (i + j != 0) {
+                v0 = _mm_add_ps(v0, d0);
+                v1 = _mm_add_ps(v1, d1);
+            }
+            const __m128i c0 = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v0, zero), top), half));
+            const __m128i c1 = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v1, zero), top), half));
+            const __m128i w = _mm_packs_epi32(c0, c1);
+            const __m128i bytes = _mm_and_si128(_mm_packus_epi16(w, w), colours);
+            const uint64_t nKey = (uint64_t)_mm_cvtsi128_si64(bytes);
+            if (nKey != nLast) {
+                nLast = nKey;
+                rec = KeptGouraudRecord(ps, nKey, (uint32_t)_mm_cvtsi128_si32(_mm_sad_epu8(bytes, _mm_setzero_si128())));
+            }
+            records[j] = pZ ? _mm_insert_epi16(rec, DepthToZ16(_mm_cvtss_f32(v0)), REC_Z) : rec;
+        }
+        // The last group's lanes past the span are blended but not written.
+        for (int j = m; j % 8 != 0; j++) {
+            records[j] = _mm_setzero_si128();
+        }
+        const __m128i* pRecords = records;
+        ByEights(pD + i, pZ ? pZ + i : nullptr, nullptr, m, ps.bZWrite, [&](__m128i& d, __m128i& zBuf, __m128i) {
+            GouraudEight(pRecords, ps.dwZFunc, pZ != nullptr, d, zBuf);
+            pRecords += 8;
+        });
+    }
+}
+#endif
+
 // A span [x0, x1) of row y; at holds the attributes at the first pixel's centre and dx their step.
 // ts: the triangle's MakeTexSpans, for the textured fast paths.
 inline void ShadeSpan(const PIXELSTATE& ps, TEXSPANS& ts, int y, int x0, int x1, float* at, const float* dx)
 {
     switch (ps.nFastPath) {
-    case FAST_TEX_OPAQUE: ShadeSpanTexModulate<false>(ps, ts, y, x0, x1, at, dx); return;
-    case FAST_TEX_ADDITIVE: ShadeSpanTexModulate<true>(ps, ts, y, x0, x1, at, dx); return;
+    case FAST_TEX_OPAQUE: ShadeSpanTexModulate<FAST_TEX_OPAQUE>(ps, ts, y, x0, x1, at, dx); return;
+    case FAST_TEX_ADDITIVE: ShadeSpanTexModulate<FAST_TEX_ADDITIVE>(ps, ts, y, x0, x1, at, dx); return;
+    case FAST_TEX_SHADOW: ShadeSpanTexModulate<FAST_TEX_SHADOW>(ps, ts, y, x0, x1, at, dx); return;
     case FAST_UNTEXTURED:
         if (ColourConstant(dx)) {
             ShadeSpanFlat(ps, y, x0, x1, at, dx);
-        } else {
-            ShadeSpanGouraud(ps, y, x0, x1, at, dx);
+            return;
         }
+#if defined(__SSE2__)
+        if (!(ps.bBlend && BlendReadsDest(ps))) {
+            ShadeSpanGouraudEights(ps, y, x0, x1, at, dx);
+            return;
+        }
+#endif
+        ShadeSpanGouraud(ps, y, x0, x1, at, dx);
         return;
     default: break;
     }

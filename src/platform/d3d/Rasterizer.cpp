@@ -683,7 +683,17 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     ps.dwDestBlend = rs[D3DRENDERSTATE_DESTBLEND];
     ps.bFlat = rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
     ps.nFastPath = g_bFastPaths ? ChooseFastPath(ps) : FAST_NONE;
-    ps.bSkipBlack = ps.nFastPath == FAST_TEX_ADDITIVE && !(ps.pZ && ps.bZWrite) && pTex != pT;
+    ps.bSkipBlack = BlackKeepsTarget(ps.nFastPath) && !(ps.pZ && ps.bZWrite) && pTex != pT;
+    // The records found under other states no longer hold.
+    const DWORD dwStates[kRecordStates] = {ps.dwColorOp, ps.dwColorArg1, ps.dwColorArg2, ps.dwAlphaOp, ps.dwAlphaArg1,
+                                           ps.dwAlphaArg2, ps.dwTFactor,  ps.bSpecular,  ps.bAlphaTest, ps.dwAlphaFunc,
+                                           ps.dwAlphaRef,  ps.bBlend,     ps.dwSrcBlend, ps.dwDestBlend};
+    if (m_nState == 0 || std::memcmp(dwStates, m_dwRecordStates, sizeof dwStates) != 0) {
+        std::memcpy(m_dwRecordStates, dwStates, sizeof dwStates);
+        m_nState++;
+    }
+    ps.pRecords = m_records;
+    ps.nState = m_nState;
     return D3D_OK;
 }
 
@@ -1012,14 +1022,15 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     // With v the same along a row, a row whose texels are all black adds nothing (see ShadeSpan).
     const bool bBlackRowsSkip = pl.dx[ATTR_V] == 0.0f && SkipsBlackSpans(ps);
     TEXSPANS ts;
-    if (ps.nFastPath == FAST_TEX_OPAQUE || ps.nFastPath == FAST_TEX_ADDITIVE) {
+    const bool bTexFast = ps.nFastPath == FAST_TEX_OPAQUE || BlackKeepsTarget(ps.nFastPath);
+    if (bTexFast) {
         MakeTexSpans(ps, pl.base, pl.dx, pl.dy, &ts);
     }
     ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip};
 #if defined(__SSE2__)
     // The game's glows and sprites: one colour throughout, each span shaded the same way.
-    if ((ps.nFastPath == FAST_TEX_OPAQUE || ps.nFastPath == FAST_TEX_ADDITIVE) && ts.bEights && ts.bFixedColor) {
-        MakeFixedSpans(ps, ps.nFastPath == FAST_TEX_ADDITIVE, m_pFixed, &ts);
+    if (bTexFast && ts.bEights && ts.bFixedColor) {
+        MakeFixedSpans(ps, m_pFixed, &ts);
         if (ts.bNothing) {
             return;
         }
@@ -1032,6 +1043,7 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
         case SHADE_ADD_LIT555: ShadeFixedRows<SHADE_ADD_LIT555>(ps, rows, ts); break;
         case SHADE_ADD555_BLUE: ShadeFixedRows<SHADE_ADD555_BLUE>(ps, rows, ts); break;
         case SHADE_OPAQUE_LIT555: ShadeFixedRows<SHADE_OPAQUE_LIT555>(ps, rows, ts); break;
+        case SHADE_SHADOW: ShadeFixedRows<SHADE_SHADOW>(ps, rows, ts); break;
         default: ShadeFixedRows<SHADE_ADD>(ps, rows, ts); break;
         }
         return;
@@ -1041,12 +1053,17 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     switch (ps.nFastPath) {
     case FAST_TEX_ADDITIVE:
         ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) {
-            ShadeSpanTexModulate<true>(ps, ts, y, x0, x1, at, pl.dx);
+            ShadeSpanTexModulate<FAST_TEX_ADDITIVE>(ps, ts, y, x0, x1, at, pl.dx);
         });
         break;
     case FAST_TEX_OPAQUE:
         ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) {
-            ShadeSpanTexModulate<false>(ps, ts, y, x0, x1, at, pl.dx);
+            ShadeSpanTexModulate<FAST_TEX_OPAQUE>(ps, ts, y, x0, x1, at, pl.dx);
+        });
+        break;
+    case FAST_TEX_SHADOW:
+        ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) {
+            ShadeSpanTexModulate<FAST_TEX_SHADOW>(ps, ts, y, x0, x1, at, pl.dx);
         });
         break;
     default:

@@ -29,6 +29,18 @@ struct FIXEDCOLOURS;
 
 constexpr int D3D_MAX_STAGES = 8;
 
+// What an untextured Gouraud pixel of 8-bit colours nKey does to the target (see GouraudRecord),
+// found under the stage, alpha test and blend states numbered nState. Across a boss's explosion
+// disc the colours change every few pixels, but only among a few hundred, and the draws before and
+// after it keep those states.
+struct COLOURRECORD {
+    uint64_t nKey;
+    uint64_t nState;
+    alignas(16) uint16_t w[8];
+};
+constexpr int kColourRecords = 1024;
+constexpr int kRecordStates = 14;  // the states a record is found from
+
 // Everything one draw needs from the device, by pointer (valid for the draw).
 struct DRAWSTATE {
     CDDSurface* pTarget;
@@ -82,10 +94,14 @@ struct PIXELSTATE {
     DWORD dwSrcBlend, dwDestBlend;
     bool bFlat;
     int nFastPath;
-    // Texels that are black add nothing in this draw (ONE/ONE, texture x diffuse, no depth
-    // written), so the spans may skip them; pBounds, where they are, is set for each draw.
+    // Texels that are black change nothing in this draw (texture x diffuse added with ONE/ONE or
+    // darkening with ZERO / INVSRCCOLOR, no depth written), so the spans may skip them; pBounds,
+    // where they are, is set for each draw.
     bool bSkipBlack;
     const CNonBlackBounds* pBounds;
+    // The rasteriser's records, by a hash of their colours, and the number of the states they hold for.
+    COLOURRECORD* pRecords;
+    uint64_t nState;
 };
 
 struct PVERTEX {
@@ -126,4 +142,7 @@ private:
     std::vector<PVERTEX> m_clipA, m_clipB;
     PIXELSTATE m_ps = {};
     FIXEDCOLOURS* m_pFixed = nullptr;  // the draw's, while it draws
+    COLOURRECORD m_records[kColourRecords] = {};
+    uint64_t m_nState = 0;  // 0: no records yet
+    DWORD m_dwRecordStates[kRecordStates] = {};
 };

@@ -1,6 +1,7 @@
-// Additive (ONE/ONE) textured drawing skips texels that are black: each picture, target and depth,
-// must be the one the general per-pixel loop draws, whatever the texture's black runs, the quad's
-// placement, scale, turn and cut, the address mode, colours, specular, key and depth states.
+// Added (ONE/ONE) and shadowing (ZERO / INVSRCCOLOR, the message text's shadow) textured drawing
+// skips texels that are black: each picture, target and depth, must be the one the general
+// per-pixel loop draws, whatever the texture's black runs, the quad's placement, scale, turn and
+// cut, the address mode, colours, specular, key and depth states.
 #include <cmath>
 #include <vector>
 
@@ -62,12 +63,13 @@ protected:
         ASSERT_EQ(m_pDev->SetTexture(0, m_pTex), DD_OK);
     }
 
-    void Additive(bool bZ, bool bZWrite, bool bKey, bool bSpecular)
+    // Added, or with bShadow the target darkened by the source colour.
+    void Additive(bool bZ, bool bZWrite, bool bKey, bool bSpecular, bool bShadow = false)
     {
         ModulateTexture();
         m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
-        m_pDev->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
-        m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_SRCBLEND, bShadow ? D3DBLEND_ZERO : D3DBLEND_ONE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, bShadow ? D3DBLEND_INVSRCCOLOR : D3DBLEND_ONE);
         m_pDev->SetRenderState(D3DRENDERSTATE_ZENABLE, bZ);
         m_pDev->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
         m_pDev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, bZWrite);
@@ -178,9 +180,10 @@ TEST_F(BlackSkipTest, GlowsDrawnAsTheGeneralPathDrawsThem)
         const DWORD dwAddress = t.bClamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
         m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, dwAddress);
         m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSV, dwAddress);
-        for (int nVariant = 0; nVariant < 12; nVariant++) {
+        for (int nVariant = 0; nVariant < 24; nVariant++) {
             const bool bZ = nVariant % 3 != 0, bZWrite = nVariant % 3 == 2, bKey = nVariant % 2 == 1;
-            const int nColour = nVariant / 3;  // white, a colour, Gouraud, specular
+            const int nColour = nVariant / 3 % 4;  // white, a colour, Gouraud, specular
+            const bool bShadow = nVariant >= 12;
             const D3DCOLOR c = nColour == 0 ? 0xFFFFFFFF : RGBA_MAKE(230, 140, 60, 255);
             const D3DCOLOR c2 = nColour == 2 ? RGBA_MAKE(20, 250, 120, 255) : c;
             const D3DCOLOR spec = nColour == 3 ? RGB_MAKE(nVariant % 2 ? 0 : 30, 0, 0) : 0;
@@ -188,7 +191,7 @@ TEST_F(BlackSkipTest, GlowsDrawnAsTheGeneralPathDrawsThem)
             std::vector<uint16_t> general, fast;
             BothWays(
                 [&] {
-                    Additive(bZ, bZWrite, bKey, nColour == 3);
+                    Additive(bZ, bZWrite, bKey, nColour == 3, bShadow);
                     DrawSet(t.w, t.h, c, c2, spec, zRight);
                 },
                 &general, &fast);
@@ -202,12 +205,12 @@ TEST_F(BlackSkipTest, GlowsDrawnAsTheGeneralPathDrawsThem)
         m_pTex->Release();
         m_pTex = nullptr;
     }
-    EXPECT_EQ(nCases, 4 * 12);
+    EXPECT_EQ(nCases, 4 * 24);
 }
 
 // The main gun's set-up: a bullet cell turned to every angle, scaled and moved by the world matrix,
-// depth tested and not written. Also on a texture wrapped by mask, five bits a channel, as the
-// bursts' pictures are.
+// depth tested and not written; and the same as a shadow. Also on a texture wrapped by mask, five
+// bits a channel, as the bursts' pictures are.
 TEST_F(BlackSkipTest, TurnedAndScaledQuadsDrawnAsTheGeneralPathDrawsThem)
 {
     for (const bool bPow2 : {false, true}) {
@@ -226,12 +229,12 @@ void BlackSkipTest::TurnedAndScaled(PIXELKIND eKind, int w, int h)
     SCOPED_TRACE(eKind);
     MakeGlow(eKind, w, h, 4242);
     ASSERT_FALSE(HasFatalFailure());
-    for (int nTurn = 0; nTurn < 16; nTurn++) {
-        const float fAngle = (float)nTurn * 0.4f;
+    for (int nTurn = 0; nTurn < 32; nTurn++) {
+        const float fAngle = (float)(nTurn % 16) * 0.4f;
         std::vector<uint16_t> general, fast;
         BothWays(
             [&] {
-                Additive(true, false, false, false);
+                Additive(true, false, false, false, nTurn >= 16);
                 for (int i = 0; i < 6; i++) {
                     D3DXMATRIX mTurn, mScale, mMove, m;
                     D3DXMatrixRotationZ(&mTurn, fAngle + (float)i * 0.07f);
@@ -250,7 +253,7 @@ void BlackSkipTest::TurnedAndScaled(PIXELKIND eKind, int w, int h)
             },
             &general, &fast);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_TRUE(general == fast) << "angle " << fAngle;
+        EXPECT_TRUE(general == fast) << "angle " << fAngle << (nTurn >= 16 ? " shadow" : "");
     }
 }
 

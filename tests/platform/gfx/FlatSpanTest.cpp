@@ -33,6 +33,10 @@ std::vector<FLATQUAD> FlatQuads()
     q.push_back({250.7f, 455.2f, 350.1f, 500.9f, {5, 5, 5, 5}, false});           // at the bottom
     q.push_back({300.0f, 200.0f, 400.0f, 260.0f, {0, 150, 300, 60}, false});      // depth changes
     q.push_back({450.0f, 250.0f, 530.0f, 300.0f, {0, 0, 0, 0}, true});
+    // Long spans whose colours change every few pixels, as across a boss's explosion disc; one cut
+    // at the right.
+    q.push_back({210.5f, 300.25f, 660.0f, 390.0f, {0, 40, 80, 20}, true});
+    q.push_back({215.25f, 392.5f, 639.5f, 478.0f, {0, 0, 0, 0}, true});
     q.push_back({40.0f, 320.0f, 200.0f, 380.0f, {0, 0, 0, 0}, false});
     q.push_back({100.0f, 350.0f, 180.0f, 400.0f, {0, 0, 0, 0}, false});  // over the last at the same depth
     return q;
