@@ -121,6 +121,19 @@ TEST_F(BusyFrames, TheBusiestStretchOfPlayDrawsTheFramesRecordedBefore)
     RideAndCompare("section", kBusiestSectionFrom + kSectionTicks);
 }
 
+// The same boss brought down within seconds, its life cut: the explosion's growing disc and its
+// debris over the arena, to the moment the stage is cleared.
+TEST_F(BusyFrames, ABossFallDrawsTheFramesRecordedBefore)
+{
+    MakeStageData();
+    ASSERT_TRUE(StartRideOn(kBusiestBossStage));
+    ASSERT_EQ(CutToBoss(kBusiestBossStage), kBusiestBossName);
+    ASSERT_TRUE(SetParam(std::string("ENEMY_") + kBusiestBossName, "300, 0, 0, 30000, 1"));
+    // Play ends on the next tick: the stage is cleared.
+    const int kFallLastTick = 1107;
+    RideAndCompare("fall", kFallLastTick);
+}
+
 TEST_F(BusyFrames, TheBusiestBossFightDrawsTheFramesRecordedBefore)
 {
     MakeStageData();
