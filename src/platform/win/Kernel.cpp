@@ -25,14 +25,16 @@ namespace {
 
 thread_local DWORD t_dwLastError = 0;
 
+// Never destroyed, as the waits' lock and condition are not: threads still look handles up while
+// a program ended by exit() runs its static destructors.
 std::mutex& RegistryLock() {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* pLock = new std::mutex;
+    return *pLock;
 }
 
 std::unordered_set<CKernelObject*>& Registry() {
-    static std::unordered_set<CKernelObject*> live;
-    return live;
+    static std::unordered_set<CKernelObject*>* pLive = new std::unordered_set<CKernelObject*>;
+    return *pLive;
 }
 
 // 64-bit FNV-1a: a stable file-system-safe token for any mutex name.

@@ -21,14 +21,19 @@
 
 namespace {
 
+// The lock and the condition live as long as the process and are never destroyed: a program ended
+// by exit() on another path (the X library does so when the display goes away) runs the static
+// destructors while the game's threads still wait here, and destroying a condition that has
+// waiters blocks for ever, so the program would hang instead of ending. The handle registry
+// (Kernel.cpp) is kept the same way.
 std::mutex& SyncLock() {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* pLock = new std::mutex;
+    return *pLock;
 }
 
 std::condition_variable& SyncChanged() {
-    static std::condition_variable cv;
-    return cv;
+    static std::condition_variable* pChanged = new std::condition_variable;
+    return *pChanged;
 }
 
 std::atomic<DWORD> g_nNextThreadId{1};

@@ -1,14 +1,20 @@
-// The named mutex across processes and the request that raises the first copy's window.
+// The named mutex across processes and the request that raises the first copy's window; a process
+// ended by exit() while its threads wait.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <iterator>
 #include <string>
 
 #include "WinTestSupport.h"
+#include "platform/win/Sync.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -147,6 +153,40 @@ TEST_F(MutexTest, UnnamedMutexIsLocalAndNeverCollides) {
     EXPECT_TRUE(ReleaseMutex(hA));
     EXPECT_TRUE(CloseHandle(hA));
     EXPECT_TRUE(CloseHandle(hB));
+}
+
+// The X library ends the program with exit() when the display goes away, while the game's music
+// and loading threads wait on their events: the process ends with that status instead of hanging
+// in its static destructors. The parent gives it ten seconds before it calls it hung.
+TEST_F(MutexTest, ExitWhileAThreadWaitsOnAnEventEndsTheProcess) {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        HANDLE hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> bWaiting{false};
+        std::thread waiter([&] {
+            bWaiting = true;
+            WaitForSingleObject(hEvent, INFINITE);
+        });
+        waiter.detach();
+        while (!bWaiting) std::this_thread::yield();
+        usleep(50000);
+        exit(3);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 1000 && done == 0; i++) {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done == 0) usleep(10000);
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_EQ(done, pid) << "the process hung in exit()";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
 }  // namespace
