@@ -321,7 +321,8 @@ TEST_F(FailedLoadRun, ADefinitionWithNothingToPlayEndsTheProgramWithTheReason)
 TEST_F(FailedLoadRun, AFirstStageNumberOutOfRangeEndsTheProgramWithTheReason)
 {
     MakeStageData();
-    for (const char* pszStage : {"6", "0", "-2147483649", "nan"}) {
+    // ("nan" holds no number: the default, stage 1, is taken and said, as ParamTest shows.)
+    for (const char* pszStage : {"6", "0", "-2147483649"}) {
         SCOPED_TRACE(pszStage);
         SetParam("INIT_STAGE_NUM", pszStage);
         const int nStage = GetParamInt("INIT_STAGE_NUM", 0, 1);
