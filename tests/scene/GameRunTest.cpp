@@ -19,6 +19,7 @@
 #include "scene/Game.h"
 #include "scene/ProgramRun.h"
 #include "support/BmpPixels.h"
+#include "support/FifoFile.h"
 #include "support/WriteBarriers.h"
 
 namespace {
@@ -286,6 +287,22 @@ TEST_F(FailedLoadRun, AnEmptyPackInPlaceOfTheStageFolderEndsTheProgramWithTheRea
     std::filesystem::remove_all("GameData/Stage01");
     CTempFolder::Put("GameData/Stage01.dat", std::string());
     ExpectEndWithReason("Stage 1 could not be loaded: GameData/Stage01 is missing or damaged");
+}
+
+// A FIFO in place of the stage file would have held the loading thread for ever, and closing the
+// window could not end it: the load fails at once, as for a missing file, and the FIFO is named.
+TEST_F(FailedLoadRun, AFifoInPlaceOfTheStageFileEndsTheProgramAsAMissingOneDoes)
+{
+    MakeStageData();
+    std::filesystem::remove(StagePath(1));
+    CFifoFile fifo(StagePath(1));
+    ASSERT_TRUE(fifo.IsMade());
+    ExpectEndWithReason("Stage 1 could not be loaded: GameData/Stage01 is missing or damaged");
+    const std::vector<std::string> lines = m_Host.GetErrorLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "GameData/Stage01/Stage.txt: not a regular file (a FIFO, a device or a socket): refused, as "
+                         "if it were missing"),
+              1);
 }
 
 TEST_F(FailedLoadRun, ADefinitionWithNothingToPlayEndsTheProgramWithTheReason)
