@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 // The generated data set, written on first use and removed when the run ends.
@@ -12,11 +14,11 @@ class CDataFolder {
 public:
     CDataFolder()
     {
-        char szTemplate[] = "/tmp/zorva-bench-pictures-XXXXXX";
-        if (!mkdtemp(szTemplate)) {
+        std::string strTemplate = TempTemplate("zorva-bench-pictures");
+        if (!mkdtemp(strTemplate.data())) {
             return;
         }
-        m_strDir = szTemplate;
+        m_strDir = strTemplate;
         const std::string strCommand = std::string(ZORVA_MAKEDATA) + " " + m_strDir + " > /dev/null";
         m_bOk = std::system(strCommand.c_str()) == 0;
     }

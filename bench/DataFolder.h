@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "scene/BusyRide.h"
+#include "support/TempFolder.h"
 
 // A fresh folder with the generated data, current while it lives; with nStage, set up to start
 // straight into that stage, else as generated.
@@ -15,10 +16,10 @@ class CDataFolder {
 public:
     explicit CDataFolder(int nStage) : m_OldDir(std::filesystem::current_path())
     {
-        char szTemplate[] = "/tmp/zorva-bench-XXXXXX";
-        if (!mkdtemp(szTemplate))
+        std::string strTemplate = TempTemplate("zorva-bench");
+        if (!mkdtemp(strTemplate.data()))
             return;
-        m_Dir = szTemplate;
+        m_Dir = strTemplate;
         std::filesystem::current_path(m_Dir);
         const std::string strCommand = std::string(ZORVA_MAKEDATA) + " . > /dev/null";
         // The sample data starts at the logo; the benchmarks start straight into the load of the

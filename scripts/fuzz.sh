@@ -23,15 +23,17 @@ build-fuzz/fuzz/fuzz-seeds "$seeds"
 data="$top/build-fuzz/data/GameData"
 
 # Copies into the target's seed folder every file of the data set whose path below GameData/
-# matches one of the patterns and that is at most the given size in KiB, each content once.
+# matches one of the patterns, each content once. A file over the given size in KiB is cut to it:
+# the cut keeps its headers, which are what sets one picture or wave apart for its reader, and
+# keeps every run of the target short.
 take() {
   local target=$1 kib=$2 pattern
   shift 2
   mkdir -p "$seeds/$target"
   for pattern in "$@"; do
-    find "$data" -type f -path "$data/$pattern" -size -"$((kib + 1))"k
+    find "$data" -type f -path "$data/$pattern"
   done | sort | xargs -r md5sum | sort -s -u -k1,1 | while read -r _ file; do
-    cp "$file" "$seeds/$target/$(basename "$(dirname "$file")")-$(basename "$file")"
+    head -c "$((kib * 1024))" "$file" > "$seeds/$target/$(basename "$(dirname "$file")")-$(basename "$file")"
   done
 }
 take fuzz_bmp 32 '*.bmp'

@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "headless/AttractGame.h"
 #include "scene/RunDataEdit.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -115,10 +116,10 @@ class CSoakFolder {
 public:
     explicit CSoakFolder(bool bKeep) : m_OldDir(std::filesystem::current_path()), m_bKeep(bKeep)
     {
-        char szTemplate[] = "/tmp/zorva-soak-XXXXXX";
-        if (!mkdtemp(szTemplate))
+        std::string strTemplate = TempTemplate("zorva-soak");
+        if (!mkdtemp(strTemplate.data()))
             return;
-        m_Dir = szTemplate;
+        m_Dir = strTemplate;
         std::filesystem::current_path(m_Dir);
         const std::string strCommand = std::string(ZORVA_MAKEDATA) + " . > /dev/null";
         m_bReady = std::system(strCommand.c_str()) == 0 && SetParam("DEBUG_PRIM", 1);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "engine/Log.h"
 #include "engine/Util.h"
 #include "pack/teskFile.h"
 #include "platform/win/File.h"
@@ -24,7 +25,11 @@ std::recursive_mutex g_Lock;
 PARAMMAP g_Params;
 // Every key a lookup asked for since ClearParams, there or not.
 rvm::set<rvm::string, std::less<>> g_Asked;
+// The values ("KEY/index") found to hold no number since ClearParams: each is said once.
+rvm::set<rvm::string, std::less<>> g_Told;
 int g_bLoaded = 0;
+// The file is read once a run, there or not: a missing file is not looked for at every lookup.
+int g_bTried = 0;
 char g_szPath[PARAM_PATH_MAX] = "";
 
 void ClearLocked()
@@ -75,13 +80,20 @@ void ParseLine(char* pszLine)
 int LoadLocked(const char* pszPath)
 {
     ClearLocked();
+    g_bTried = 1;
     CFile* pFile = nullptr;
-    if (!pszPath || FileOpen(&pFile, pszPath) != FILE_OK)
+    if (!pszPath || FileOpen(&pFile, pszPath) != FILE_OK) {
+        // Without it every tuning value and switch is the game's own, and a title flow the file
+        // switched off plays: the user must know why.
+        ReportDataError(pszPath, "missing, or not a file that can be read: every key takes the game's default");
         return 0;
+    }
     char szLine[PARAM_LINE_MAX];
     while (FileGets(szLine, sizeof(szLine), pFile))
         ParseLine(szLine);
     FileClose(pFile);
+    if (g_Params.empty())
+        ReportDataError(pszPath, "holds no key: every key takes the game's default");
     if (pszPath != g_szPath) {
         strncpy(g_szPath, pszPath, PARAM_PATH_MAX);
         g_szPath[PARAM_PATH_MAX - 1] = 0;
@@ -96,11 +108,31 @@ void NoteAsked(const char* pszKey)
         g_Asked.emplace(pszKey);
 }
 
+// 1 when the map holds the file; the first lookup of a run reads it.
+int EnsureLoaded()
+{
+    if (!g_bTried)
+        LoadLocked(PARAM_FILE_PATH);
+    return g_bLoaded;
+}
+
+// "KEY/index", what the lookup asked for, once a run, with the default taken in its place.
+void TellNotNumber(const char* pszKey, unsigned int nIndex, const rvm::string& text, double dDefault)
+{
+    char szId[SCAN_FIELD_MAX + 16];
+    snprintf(szId, sizeof(szId), "%s/%u", pszKey, nIndex);
+    if (g_Told.find(std::string_view(szId)) != g_Told.end())
+        return;
+    g_Told.emplace(szId);
+    ReportDataError(g_szPath, "#%s, value %u: \"%s\" is not a number: the default %.9g is taken", pszKey, nIndex + 1,
+                    text.c_str(), dDefault);
+}
+
 // The value at the index, or null when the file, the key or the index is missing.
 const rvm::string* FindValue(const char* pszKey, unsigned int nIndex)
 {
     NoteAsked(pszKey);
-    if (!g_bLoaded && !LoadLocked(PARAM_FILE_PATH))
+    if (!EnsureLoaded())
         return nullptr;
     if (!pszKey)
         return nullptr;
@@ -112,26 +144,39 @@ const rvm::string* FindValue(const char* pszKey, unsigned int nIndex)
 
 } // namespace
 
+bool ReadParamNumber(const rvm::string& text, int* pnValue)
+{
+    char* pEnd = nullptr;
+    const long v = strtol(text.c_str(), &pEnd, 10);
+    if (pEnd == text.c_str())
+        return false;
+    *pnValue = v > PARAM_VALUE_LIMIT ? PARAM_VALUE_LIMIT : (v < -PARAM_VALUE_LIMIT ? -PARAM_VALUE_LIMIT : (int)v);
+    return true;
+}
+
+bool ReadParamNumber(const rvm::string& text, float* pfValue)
+{
+    char* pEnd = nullptr;
+    const double v = strtod(text.c_str(), &pEnd);
+    if (pEnd == text.c_str() || std::isnan(v))
+        return false;
+    *pfValue = v > PARAM_VALUE_LIMIT ? (float)PARAM_VALUE_LIMIT
+                                      : (v < -PARAM_VALUE_LIMIT ? (float)-PARAM_VALUE_LIMIT : (float)v);
+    return true;
+}
+
 int ParamTextToInt(const rvm::string& text)
 {
-    const long v = strtol(text.c_str(), nullptr, 10);
-    if (v > PARAM_VALUE_LIMIT)
-        return PARAM_VALUE_LIMIT;
-    if (v < -PARAM_VALUE_LIMIT)
-        return -PARAM_VALUE_LIMIT;
-    return (int)v;
+    int n = 0;
+    ReadParamNumber(text, &n);
+    return n;
 }
 
 float ParamTextToFloat(const rvm::string& text)
 {
-    const double v = strtod(text.c_str(), nullptr);
-    if (std::isnan(v))
-        return 0.0f;
-    if (v > PARAM_VALUE_LIMIT)
-        return (float)PARAM_VALUE_LIMIT;
-    if (v < -PARAM_VALUE_LIMIT)
-        return (float)-PARAM_VALUE_LIMIT;
-    return (float)v;
+    float f = 0.0f;
+    ReadParamNumber(text, &f);
+    return f;
 }
 
 CParam::CParam()
@@ -154,7 +199,9 @@ void ClearParams()
 {
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     ClearLocked();
+    g_bTried = 0;
     g_Asked.clear();
+    g_Told.clear();
 }
 
 int ReloadParamFile()
@@ -169,7 +216,7 @@ int ParamExists(const char* pszKey)
 {
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     NoteAsked(pszKey);
-    if (!g_bLoaded && !LoadLocked(PARAM_FILE_PATH))
+    if (!EnsureLoaded())
         return 0;
     return (pszKey && g_Params.count(pszKey)) ? 1 : 0;
 }
@@ -184,14 +231,20 @@ int GetParamInt(const char* pszKey, unsigned int nIndex, int nDefault)
 {
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     const rvm::string* pValue = FindValue(pszKey, nIndex);
-    return pValue ? ParamTextToInt(*pValue) : nDefault;
+    int nValue = nDefault;
+    if (pValue && !ReadParamNumber(*pValue, &nValue))
+        TellNotNumber(pszKey, nIndex, *pValue, nDefault);
+    return nValue;
 }
 
 float GetParamFloat(const char* pszKey, unsigned int nIndex, float fDefault)
 {
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     const rvm::string* pValue = FindValue(pszKey, nIndex);
-    return pValue ? ParamTextToFloat(*pValue) : fDefault;
+    float fValue = fDefault;
+    if (pValue && !ReadParamNumber(*pValue, &fValue))
+        TellNotNumber(pszKey, nIndex, *pValue, fDefault);
+    return fValue;
 }
 
 const char* GetParamString(const char* pszKey, unsigned int nIndex, const char* pszDefault)
@@ -221,7 +274,7 @@ int GetParamStrings(FILE*, const char* pszKey, rvm::vector<rvm::string>& values)
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     NoteAsked(pszKey);
     values.clear();
-    if (!g_bLoaded && !LoadLocked(PARAM_FILE_PATH))
+    if (!EnsureLoaded())
         return 0;
     auto it = pszKey ? g_Params.find(pszKey) : g_Params.end();
     if (it == g_Params.end())
@@ -254,23 +307,36 @@ int IsDemoPlayAvailable(int n)
     return IsPackFileExist(szPath);
 }
 
+// A value of the key that holds a number, read into *pValue; else *pValue keeps its default.
+template <class T>
+void ReadStartupValue(const rvm::vector<rvm::string>& values, const char* pszKey, size_t nIndex, T* pValue)
+{
+    if (nIndex >= values.size())
+        return;
+    const T def = *pValue;
+    if (!ReadParamNumber(values[nIndex], pValue)) {
+        std::lock_guard<std::recursive_mutex> lock(g_Lock);
+        TellNotNumber(pszKey, (unsigned int)nIndex, values[nIndex], def);
+    }
+}
+
 void ReadStartupParams(int* pnScreenSetting, int* pnObjFlashTime, float* pfEnemyBulletSpeed, float* pfMMCanonSpeed)
 {
     // The stream is handed over as the original did; the values come from the map.
     FILE* fp = HostFOpen(PARAM_FILE_PATH, "r");
     rvm::vector<rvm::string> values;
     *pnScreenSetting = 0;
-    if (GetParamStrings(fp, "SCREEN_SETTING", values) && !values.empty())
-        *pnScreenSetting = ParamTextToInt(values[0]);
-    if (GetParamStrings(fp, "OBJ_FLASH_TIME", values) && !values.empty())
-        *pnObjFlashTime = ParamTextToInt(values[0]);
     // A key with fewer values than read leaves the missing positions at their defaults.
+    if (GetParamStrings(fp, "SCREEN_SETTING", values))
+        ReadStartupValue(values, "SCREEN_SETTING", 0, pnScreenSetting);
+    if (GetParamStrings(fp, "OBJ_FLASH_TIME", values))
+        ReadStartupValue(values, "OBJ_FLASH_TIME", 0, pnObjFlashTime);
     if (GetParamStrings(fp, "ENEMY_BULLET_SPEED", values))
-        for (size_t i = 0; i < 3 && i < values.size(); i++)
-            pfEnemyBulletSpeed[i] = ParamTextToFloat(values[i]);
+        for (size_t i = 0; i < 3; i++)
+            ReadStartupValue(values, "ENEMY_BULLET_SPEED", i, &pfEnemyBulletSpeed[i]);
     if (GetParamStrings(fp, "M_M_CANON_SPEED", values))
-        for (size_t i = 0; i < 2 && i < values.size(); i++)
-            pfMMCanonSpeed[i] = ParamTextToFloat(values[i]);
+        for (size_t i = 0; i < 2; i++)
+            ReadStartupValue(values, "M_M_CANON_SPEED", i, &pfMMCanonSpeed[i]);
     if (fp)
         fclose(fp);
 }

@@ -1,6 +1,8 @@
 // Tuning values and debug switches from .\GameData\System\Param.txt.
-// Lines are "#KEY v0, v1, ..."; the file is loaded lazily by the first lookup and a lookup never
-// fails: a missing file, key or index gives the caller's default.
+// Lines are "#KEY v0, v1, ..."; the file is loaded by the first lookup of a run (ClearParams, at
+// the start and the end of each, ends it) and kept, there or not. A lookup never fails: a missing
+// file, key or index gives the caller's default; a missing or unreadable file is said once on
+// stderr, an absent key is not (a shorter file is written so on purpose).
 #pragma once
 #include <cstdio>
 
@@ -22,7 +24,7 @@ public:
 };
 
 // Loading. LoadParamFile returns 1 on success, 0 when the file does not open (the map stays empty
-// and the next lookup tries the default file again).
+// until ClearParams: the lookups give their defaults).
 int LoadParamFile(const char* pszPath);
 void ClearParams();
 int ReloadParamFile();
@@ -41,7 +43,12 @@ const char* GetParamStringOrNotFound(const char* pszKey, unsigned int nIndex);
 // not used: the values come from the map.
 int GetParamStrings(FILE* fp, const char* pszKey, rvm::vector<rvm::string>& values);
 // The conversions of the lookups, for the texts GetParamStrings gives: the C library's reading of
-// a decimal integer or a floating-point number, held within PARAM_VALUE_LIMIT.
+// a decimal integer or a floating-point number, held within PARAM_VALUE_LIMIT. A text with no
+// number in it ("abc", "", "nan") gives false and leaves the value alone: the lookups then give
+// the caller's default and say so once a run on stderr (file, key, value and default).
+bool ReadParamNumber(const rvm::string& text, int* pnValue);
+bool ReadParamNumber(const rvm::string& text, float* pfValue);
+// As ReadParamNumber, 0 for a text with no number.
 int ParamTextToInt(const rvm::string& text);
 float ParamTextToFloat(const rvm::string& text);
 

@@ -489,6 +489,8 @@ int RunApplication(HINSTANCE hInstance, int nCmdShow)
     CMemState memStart, memEnd, memDiff;  // the third only ever compared the other two
     memStart.Checkpoint();
     g_bDebugDisp = 0;
+    // Param.txt is read once a run: a run before this one in the process may have seen another.
+    ClearParams();
     ReadLoggingFlag();
     CDebugPrim::GetInstance()->m_nLayerMask = DEBUGPRIM_START_MASK;
     CAppTimer::ResetAll();

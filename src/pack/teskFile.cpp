@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <strings.h>
 
 #include "pack/smart_array.h"
 #include "pack/teskLZSS.h"
@@ -90,16 +91,34 @@ rvm::string ShownPackName(const rvm::string& packPath)
     return name;
 }
 
-// "WARNING : pack <the pack> <what is wrong>", to the debug output and to the user.
+// "<prefix><the file as the user knows it><what is wrong>", to the debug output and to the user.
+void ReportFault(const char* pszPrefix, const rvm::string& path, const char* pszFormat, va_list args)
+    __attribute__((format(printf, 3, 0)));
+void ReportFault(const char* pszPrefix, const rvm::string& path, const char* pszFormat, va_list args)
+{
+    char szWhat[448];
+    vsnprintf(szWhat, sizeof(szWhat), pszFormat, args);
+    ReportToUser(PackMessage("%s%s%s\n", pszPrefix, ShownPackName(path).c_str(), szWhat).c_str());
+}
+
+// "WARNING : pack <the pack> <what is wrong>".
 void ReportPackFault(const rvm::string& packPath, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
 void ReportPackFault(const rvm::string& packPath, const char* pszFormat, ...)
 {
-    char szWhat[448];
     va_list args;
     va_start(args, pszFormat);
-    vsnprintf(szWhat, sizeof(szWhat), pszFormat, args);
+    ReportFault("WARNING : pack ", packPath, pszFormat, args);
     va_end(args);
-    ReportToUser(PackMessage("WARNING : pack %s%s\n", ShownPackName(packPath).c_str(), szWhat).c_str());
+}
+
+// "<the file> <what is wrong>": a file refused before its bytes are looked at.
+void ReportFileFault(const rvm::string& path, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+void ReportFileFault(const rvm::string& path, const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    ReportFault("", path, pszFormat, args);
+    va_end(args);
 }
 
 rvm::vector<rvm::string> SearchFolders()
@@ -502,6 +521,8 @@ int CFile::ReadWhole(const char* pszName, bool bLocateOnly, TESKPACKRECORD* pRec
         m_LocatedPath = path;
         return ReadPlain(h, bLocateOnly);
     }
+    if (GetLastError() == ERROR_BAD_FILE_TYPE)
+        ReportFileFault(path, ": not a regular file (a FIFO, a device or a socket): refused, as if it were missing");
     return SearchPacks(path, bLocateOnly, pRecord);
 }
 
@@ -521,6 +542,25 @@ int CFile::ReadMemoryName(const char* pszName)
     m_bMemoryRange = 1;
     m_nPos = 0;
     return FILE_OK;
+}
+
+uint32_t FileSizeBound(const char* pszName)
+{
+    const size_t nLength = pszName ? strlen(pszName) : 0;
+    const bool bText = nLength >= 4 && strncasecmp(pszName + nLength - 4, ".txt", 4) == 0;
+    return bText ? FILE_TEXT_BOUND : FILE_DATA_BOUND;
+}
+
+// The block for a file of m_Name's kind, refused (and said, naming pszShown) above its bound.
+int CFile::TakeBoundedBlock(const char* pszShown, uint64_t nSize)
+{
+    const uint32_t nBound = FileSizeBound(m_Name.c_str());
+    if (nSize > nBound) {
+        ReportFileFault(pszShown, ": %llu bytes, more than the %u MiB a file of its kind may have: refused",
+                        (unsigned long long)nSize, nBound >> 20);
+        return FILE_ERR_TOO_LARGE;
+    }
+    return TakeBlock((uint32_t)nSize);
 }
 
 int CFile::TakeBlock(uint32_t nSize)
@@ -547,14 +587,17 @@ void CFile::FinishRead()
 int CFile::ReadPlain(void* hFile, bool bLocateOnly)
 {
     CHandleCloser closer(hFile);
-    DWORD nSize = GetFileSize(hFile, nullptr);
-    if (nSize == INVALID_FILE_SIZE)
+    DWORD nHigh = 0;
+    DWORD nLow = GetFileSize(hFile, &nHigh);
+    if (nLow == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
         return FILE_ERR_SIZE;
+    const uint64_t nSize = ((uint64_t)nHigh << 32) | nLow;
     if (bLocateOnly)
         return closer.Close() ? FILE_OK : FILE_ERR_CLOSE;
-    if (TakeBlock(nSize) != FILE_OK)
-        return FILE_ERR_ALLOC;
-    if (!ReadExact(hFile, m_pData, nSize)) {
+    int nTaken = TakeBoundedBlock(m_LocatedPath.c_str(), nSize);
+    if (nTaken != FILE_OK)
+        return nTaken;
+    if (!ReadExact(hFile, m_pData, m_nSize)) {
         ReleaseData();
         return FILE_ERR_READ;
     }
@@ -598,6 +641,32 @@ bool SeekPack(PACKSOURCE& src, uint32_t nOffset)
            GetLastError() == ERROR_SUCCESS;
 }
 
+// A header that promises more records than the file holds, or records whose bytes lie past its
+// end, are said as soon as the pack is opened, not only when a missing entry is looked up: the
+// pack was most likely cut short by a copy that failed.
+void ReportBrokenPromises(const PACKSOURCE& src, const rvm::string& packPath, const rvm::vector<uint8_t>& dir,
+                          uint32_t nCount, uint32_t nRecords, bool bLong)
+{
+    // Past a count the file cannot hold, the "records" are the entries' bytes: their offsets say
+    // nothing more.
+    if (nCount > nRecords) {
+        ReportPackFault(packPath, " is cut short (%u of %u records)", nRecords, nCount);
+        return;
+    }
+    const uint32_t nRecSize = bLong ? PACK_RECORD_LONG : PACK_RECORD_SHORT;
+    const uint32_t nNameSize = bLong ? PACK_NAME_LONG : PACK_NAME_SHORT;
+    uint32_t nOutside = 0;
+    for (uint32_t i = 0; i < nRecords; i++) {
+        const uint8_t* p = dir.data() + (size_t)i * nRecSize;
+        const uint32_t nStored = ReadLE32(p + nNameSize + (bLong ? 8 : 4));
+        if ((uint64_t)ReadLE32(p + nNameSize) + nStored > src.nSize)
+            nOutside++;
+    }
+    if (nOutside > 0)
+        ReportPackFault(packPath, " is cut short: %u of its %u entries lie past its end (byte %u)", nOutside,
+                        nRecords, src.nSize);
+}
+
 } // namespace
 
 // Climbs from the file's own folder towards the root, so a pack beside the folder the game runs
@@ -621,9 +690,15 @@ int CFile::SearchPacks(const rvm::string& path, bool bLocateOnly, TESKPACKRECORD
         if (h == INVALID_HANDLE_VALUE)
             continue;
         CHandleCloser closer(h);
-        DWORD nPackSize = GetFileSize(h, nullptr);
-        if (nPackSize == INVALID_FILE_SIZE)
+        DWORD nHigh = 0;
+        DWORD nPackSize = GetFileSize(h, &nHigh);
+        if (nPackSize == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
             continue;
+        // Its records hold 32-bit offsets: the bytes past 4 GiB could never be reached.
+        if (nHigh != 0) {
+            ReportPackFault(packPath, " is larger than a pack can be (4 GiB) and is passed over");
+            continue;
+        }
         PACKSOURCE src = {h, nullptr, nPackSize, 0};
         int nResult = SearchPack(src, packPath, entry, bLocateOnly, pRecord);
         if (nResult == FILE_ERR_NOT_FOUND)
@@ -684,6 +759,7 @@ int CFile::SearchPack(PACKSOURCE& src, const rvm::string& packPath, const rvm::s
         ReportPackFault(packPath, ": the directory cannot be read");
         return FILE_ERR_NOT_FOUND;
     }
+    ReportBrokenPromises(src, packPath, dir, nCount, nRecords, bLong);
     for (uint32_t i = 0; i < nRecords; i++) {
         const uint8_t* p = dir.data() + (size_t)i * nRecSize;
         size_t nLen = strnlen(reinterpret_cast<const char*>(p), nNameSize);
@@ -701,8 +777,6 @@ int CFile::SearchPack(PACKSOURCE& src, const rvm::string& packPath, const rvm::s
             *pRecord = rec;
         return nResult;
     }
-    if (nCount > nRecords)
-        ReportPackFault(packPath, " is cut short (%u of %u records)", nRecords, nCount);
     return FILE_ERR_NOT_FOUND;
 }
 
@@ -723,8 +797,9 @@ int CFile::ReadPackEntry(PACKSOURCE& src, const rvm::string& packPath, bool bLon
         m_bFromPack = 1;
         return FILE_OK;
     }
-    if (TakeBlock(rec.nSize) != FILE_OK)
-        return FILE_ERR_ALLOC;
+    int nTaken = TakeBoundedBlock((packPath + ": entry " + rec.szName).c_str(), rec.nSize);
+    if (nTaken != FILE_OK)
+        return nTaken;
     m_bFromPack = 1;
     if (!bCompressed) {
         if (!ReadPack(src, m_pData, rec.nSize)) {

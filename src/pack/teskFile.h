@@ -17,6 +17,14 @@
 #define FILE_ERR_READ 4     // also: a damaged pack entry (outside the pack, undecodable)
 #define FILE_ERR_CLOSE 5
 #define FILE_ERR_MEMNAME 6
+#define FILE_ERR_TOO_LARGE 7   // above the bound of its kind (FileSizeBound), said on stderr
+
+// The most bytes a file is read with, by its kind: far above anything the game's own data needs,
+// low enough that a damaged or hostile file cannot take the machine's memory. Text (.txt) is
+// written by hand and read line by line; pictures, waves, replays and the rest are binary.
+#define FILE_TEXT_BOUND (4u << 20)
+#define FILE_DATA_BOUND (64u << 20)
+uint32_t FileSizeBound(const char* pszName);
 
 #define PACK_MAGIC_SIZE 8
 #define PACK_MAGIC_STORED "teskpack"     // 40-byte records, entries stored
@@ -148,6 +156,7 @@ private:
     int ReadPackEntry(PACKSOURCE& src, const rvm::string& packPath, bool bLong, const TESKPACKRECORD& rec,
                       bool bLocateOnly);
     int TakeBlock(uint32_t nSize);
+    int TakeBoundedBlock(const char* pszShown, uint64_t nSize);
     void FinishRead();
     void ReleaseData();
 

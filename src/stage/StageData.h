@@ -27,6 +27,7 @@ struct STAGELINES;
 #define STAGE_EVENT_LAYER 7 // the X lines: events and groups
 #define STAGE_CELL_SIZE 64
 #define STAGE_LINE_MAX 3072
+#define STAGE_SCREEN_MAX 1000  // screens 000 to 999, all a map line's three digits can name
 #define STAGE_FIELD_MAX 255
 #define STAGE_SPAWN_X 704   // where new columns enter
 
@@ -135,6 +136,7 @@ public:
     int ParseRowHeader(const char* pszHeader, int* pnScreen, char* pcLayer, int* pnRow) const;
     void PadRow(rvm::string& out, int nScreen, int nLayer, std::string_view token);
     STAGEROW MakeRow(int nScreen, int nLayer, int nRow, std::string_view token);
+    bool HasScreenRoom(int nScreen, int nLayer, int nRow);
     void AppendRow(int nLayer, int nRow, STAGEROW&& record);
     void SetRow(int nLayer, int nRow, STAGEROW&& record);
 

@@ -366,6 +366,7 @@ int CStageData::ParseMapLine(const char* pszLine, int* pnScreen, int* pnLayer, i
 int CStageData::ReadMapRows(const STAGELINES& lines)
 {
     rvm::vector<std::string_view> tokens;
+    bool bToldFull = false;
     for (size_t n = 0; n < lines.Count(); n++) {
         const char* pszHash = lines.Line(n);
         int nScreen = 0, nLayer = 0, nRow = 0;
@@ -383,12 +384,21 @@ int CStageData::ReadMapRows(const STAGELINES& lines)
             if (token.empty())
                 continue;
             int s = nScreen + (int)i;
+            const int nIndex = MAX_ROW_NUM - nRow;
+            if (!HasScreenRoom(s, nLayer, nLayer == STAGE_EVENT_LAYER || nRow == 0 ? -1 : nIndex)) {
+                // Said for the first such line only: a file of them would bury every other message.
+                if (!bToldFull)
+                    Report(3, "line %d: the stage already has the %d screens its three-digit numbers allow: "
+                              "this line and any later one beyond them are left out\n",
+                           lines.Number(n), STAGE_SCREEN_MAX);
+                bToldFull = true;
+                break;
+            }
             if (nLayer == STAGE_EVENT_LAYER) {
                 m_Events[s].emplace_back(token);
             } else if (nRow == 0) {
                 m_GroupRefs.push_back(STAGEGROUPREF{rvm::string(token), s, nLayer});
             } else {
-                int nIndex = MAX_ROW_NUM - nRow;
                 AppendRow(nLayer, nIndex, MakeRow(s, nLayer, nIndex, token));
             }
         }
@@ -519,6 +529,17 @@ rvm::vector<STAGEROW>* CStageData::RowsFor(int nLayer, int nRow)
     if (nLayer < 0 || nLayer >= BG_NUM || nRow < 0 || nRow >= MAX_ROW_NUM)
         return nullptr;
     return &m_Rows[nLayer][nRow];
+}
+
+// Each map line adds a screen to its row, whatever number it gives: without this bound a file of
+// a million lines would hold a million screens (about 1.8 KB each). nRow is -1 for the lines that
+// fill no row (events, group references), which only the number bounds.
+bool CStageData::HasScreenRoom(int nScreen, int nLayer, int nRow)
+{
+    if (nScreen >= STAGE_SCREEN_MAX)
+        return false;
+    const rvm::vector<STAGEROW>* pRows = nRow < 0 ? nullptr : RowsFor(nLayer, nRow);
+    return !pRows || pRows->size() < STAGE_SCREEN_MAX;
 }
 
 void CStageData::AppendRow(int nLayer, int nRow, STAGEROW&& record)

@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "engine/Param.h"
 #include "pack/PackBuilder.h"
+#include "platform/host/HostHeadless.h"
+#include "support/FifoFile.h"
 #include "support/TempFolder.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
@@ -23,6 +27,18 @@ protected:
     CTempFolder m_Dir;
 };
 
+// The lines the user is shown on stderr while the lookups run, from a fresh run of the file.
+std::vector<std::string> LinesOf(const std::function<void()>& lookups)
+{
+    CHostHeadless host;
+    host.SetQuiet(true);
+    SetHost(&host);
+    ClearParams();
+    lookups();
+    SetHost(nullptr);
+    return host.GetErrorLines();
+}
+
 } // namespace
 
 TEST_F(ParamTest, ValuesAreSeparatedByCommasOnly)
@@ -34,9 +50,9 @@ TEST_F(ParamTest, ValuesAreSeparatedByCommasOnly)
     EXPECT_EQ(ParamHasIndex("K", 3), 0);
     EXPECT_STREQ(GetParamString("B", 0, ""), "1 2");   // one value with the blank inside
     EXPECT_EQ(GetParamInt("B", 0, 9), 1);
-    // A key alone gets one empty value: 0, not the default.
+    // A key alone gets one empty value, which holds no number: the default.
     EXPECT_EQ(ParamHasIndex("E", 0), 1);
-    EXPECT_EQ(GetParamInt("E", 0, 99), 0);
+    EXPECT_EQ(GetParamInt("E", 0, 99), 99);
     EXPECT_STREQ(GetParamString("E", 0, "d"), "");
     // A trailing comma gives an empty last value.
     EXPECT_EQ(ParamHasIndex("T", 1), 1);
@@ -45,7 +61,7 @@ TEST_F(ParamTest, ValuesAreSeparatedByCommasOnly)
     EXPECT_EQ(ParamExists(""), 1);
     EXPECT_STREQ(GetParamString("", 0, "d"), "text");
     EXPECT_FLOAT_EQ(GetParamFloat("F", 0, 1.0f), -25.0f);
-    EXPECT_FLOAT_EQ(GetParamFloat("F", 1, 1.0f), 0.0f);   // no digits
+    EXPECT_FLOAT_EQ(GetParamFloat("F", 1, 1.0f), 1.0f);   // no digits
 }
 
 TEST_F(ParamTest, LinesEndingInALoneLineFeed)
@@ -77,8 +93,10 @@ TEST_F(ParamTest, MissingKeysIndexesAndFile)
     rvm::vector<rvm::string> values{"stale"};
     EXPECT_EQ(GetParamStrings(nullptr, "A", values), 0);
     EXPECT_TRUE(values.empty());
-    // Every lookup tries again: a file that appears later is read.
+    // The file is read once a run: one that appears later is read by the next run.
     CTempFolder::Put("GameData/System/Param.txt", rvm::string("#A 8\r\n#DEBUG_KEY 1\r\n"));
+    EXPECT_EQ(GetParamInt("A", 0, 0), 0);
+    ClearParams();
     EXPECT_EQ(GetParamInt("A", 0, 0), 8);
     EXPECT_EQ(IsDebugKey(), 1);
 }
@@ -158,20 +176,21 @@ TEST_F(ParamTest, NumbersAreHeldFiniteWithinTheLimit)
     Use("#V nan, inf, -inf, 1e39, -1e39, 2147483648, -2147483649, 99999999999, -1, 100000000, -100000001, "
         "-nan, infinity, 1e-50, 0x10\r\n"
         "#OBJ_FLASH_TIME 99999999999\r\n#ENEMY_BULLET_SPEED nan, -inf, 1e39\r\n#M_M_CANON_SPEED inf, 7.25\r\n");
-    const int kInts[] = {0, 0, 0, 1, -1, 100000000, -100000000, 100000000, -1, 100000000, -100000000, 0, 0, 1, 0};
-    const float kFloats[] = {0.0f, 1e8f, -1e8f, 1e8f, -1e8f, 1e8f, -1e8f, 1e8f, -1.0f, 1e8f, -1e8f,
-                             0.0f, 1e8f, 0.0f, 16.0f};
+    // D: no number in the text ("nan" and the infinities hold none for an integer), so the default.
+    const int D = 7;
+    const int kInts[] = {D, D, D, 1, -1, 100000000, -100000000, 100000000, -1, 100000000, -100000000, D, D, 1, 0};
+    const float kFloats[] = {D, 1e8f, -1e8f, 1e8f, -1e8f, 1e8f, -1e8f, 1e8f, -1.0f, 1e8f, -1e8f, D, 1e8f, 0.0f, 16.0f};
     for (unsigned i = 0; i < sizeof(kInts) / sizeof(kInts[0]); i++) {
-        EXPECT_EQ(GetParamInt("V", i, 7), kInts[i]) << i;
-        EXPECT_EQ(GetParamFloat("V", i, 7.0f), kFloats[i]) << i;
-        EXPECT_EQ(GetParamIntOrMax("V", i), kInts[i]) << i;
-        EXPECT_EQ(GetParamFloatOrMax("V", i), kFloats[i]) << i;
+        EXPECT_EQ(GetParamInt("V", i, D), kInts[i]) << i;
+        EXPECT_EQ(GetParamFloat("V", i, (float)D), kFloats[i]) << i;
+        EXPECT_EQ(GetParamIntOrMax("V", i), kInts[i] == D ? PARAM_INT_MAX : kInts[i]) << i;
+        EXPECT_EQ(GetParamFloatOrMax("V", i), kFloats[i] == D ? PARAM_FLOAT_MAX : kFloats[i]) << i;
     }
     int nScreen = 0, nFlash = 20;
     float speeds[3] = {6.5f, 15.0f, 6.5f}, canon[2] = {2.0f, 0.5f};
     ReadStartupParams(&nScreen, &nFlash, speeds, canon);
     EXPECT_EQ(nFlash, PARAM_VALUE_LIMIT);
-    EXPECT_EQ(speeds[0], 0.0f);
+    EXPECT_EQ(speeds[0], 6.5f);   // "nan": the default stays
     EXPECT_EQ(speeds[1], -1e8f);
     EXPECT_EQ(speeds[2], 1e8f);
     EXPECT_EQ(canon[0], 1e8f);
@@ -224,4 +243,54 @@ TEST_F(ParamTest, DemoPlayNeedsKeyAndReplay)
     EXPECT_EQ(IsDemoPlayAvailable(1), 1);
     EXPECT_EQ(IsDemoPlayAvailable(2), 0);   // no replay
     EXPECT_EQ(IsDemoPlayAvailable(3), 0);   // no key
+}
+
+// What the file fails to give is said once a run, naming the file, the key and the default taken;
+// a key the file leaves out is not: a shorter file is written so on purpose. Nothing waits on a
+// FIFO, and a file that is not there is looked for once a run, not at every lookup.
+TEST_F(ParamTest, WhatTheFileFailsToGiveIsSaidOnce)
+{
+    CTempFolder::Put("GameData/System/Param.txt", rvm::string("#A abc, 5\r\n#F nan\r\n#E\r\n"));
+    EXPECT_EQ(LinesOf([] {
+                  for (int i = 0; i < 3; i++) {
+                      EXPECT_EQ(GetParamInt("A", 0, 3), 3);
+                      EXPECT_EQ(GetParamInt("A", 1, 3), 5);
+                      EXPECT_EQ(GetParamFloat("F", 0, 1.5f), 1.5f);
+                      EXPECT_EQ(GetParamInt("ABSENT", 0, 4), 4);
+                  }
+                  int nScreen = 0, nFlash = 20;
+                  float speeds[3] = {6.5f, 15.0f, 6.5f}, canon[2] = {2.0f, 0.5f};
+                  ReadStartupParams(&nScreen, &nFlash, speeds, canon);
+              }),
+              (std::vector<std::string>{"GameData/System/Param.txt: #A, value 1: \"abc\" is not a number: the default 3 is taken",
+                                        "GameData/System/Param.txt: #F, value 1: \"nan\" is not a number: the default 1.5 is taken"}));
+    const std::vector<std::string> kMissing{
+        "GameData/System/Param.txt: missing, or not a file that can be read: every key takes the game's default"};
+    const auto lookups = [] {
+        for (int i = 0; i < 100; i++)
+            EXPECT_EQ(GetParamInt("A", 1, 3), 3);
+        EXPECT_EQ(IsDebugKey(), 0);
+    };
+    CTempFolder::Put("GameData/System/Param.txt", rvm::string("// no keys\r\n"));
+    EXPECT_EQ(LinesOf(lookups), (std::vector<std::string>{"GameData/System/Param.txt: holds no key: every key "
+                                                          "takes the game's default"}));
+    std::filesystem::remove("GameData/System/Param.txt");
+    EXPECT_EQ(LinesOf(lookups), kMissing);
+    // A folder by the name, which no mode bits can make unreadable to root.
+    std::filesystem::create_directory("GameData/System/Param.txt");
+    EXPECT_EQ(LinesOf(lookups), kMissing);
+    std::filesystem::remove("GameData/System/Param.txt");
+    CFifoFile fifo("GameData/System/Param.txt");
+    ASSERT_TRUE(fifo.IsMade());
+    std::vector<std::string> fifoLines = {"GameData/System/Param.txt: not a regular file (a FIFO, a device or a "
+                                          "socket): refused, as if it were missing"};
+    fifoLines.push_back(kMissing[0]);
+    EXPECT_EQ(LinesOf([&] {
+                  lookups();
+                  int nScreen = 0, nFlash = 20;
+                  float speeds[3] = {6.5f, 15.0f, 6.5f}, canon[2] = {2.0f, 0.5f};
+                  ReadStartupParams(&nScreen, &nFlash, speeds, canon);
+                  EXPECT_EQ(nFlash, 20);
+              }),
+              fifoLines);
 }

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "pack/PackBuilder.h"
+#include "support/FifoFile.h"
 #include "support/TempFolder.h"
 #include "pack/teskFile.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/File.h"
+#include "platform/win/Win.h"
 #include "rvm/rvm_stl.h"
 
 namespace {
@@ -62,6 +65,47 @@ TEST(FileRead, ResultCodesAndTerminator)
     EXPECT_EQ(rvm::string((const char*)file.GetMemory()), "hello");
     // A folder is not a file.
     EXPECT_EQ(file.Read(".\\GameData\\System"), FILE_ERR_NOT_FOUND);
+}
+
+// Only regular files within the bound of their kind are read: a FIFO, which would hold the reader
+// until some writer came, is passed over at once as a missing file is, and a file too large for
+// its kind is refused before a byte of it is taken into memory. Each is said, naming the file.
+TEST(FileRead, OnlyRegularFilesWithinTheirBoundAreRead)
+{
+    CTempFolder dir;
+    CHostHeadless host;
+    host.SetQuiet(true);
+    SetHost(&host);
+    int nResult = -1;
+    {
+        CFifoFile fifo("GameData/Stage01/Stage.txt");
+        ASSERT_TRUE(fifo.IsMade());
+        ReadByName(".\\GameData\\Stage01\\Stage.txt", &nResult);
+        EXPECT_EQ(nResult, FILE_ERR_NOT_FOUND);
+        EXPECT_EQ(HostFOpen(".\\GameData\\Stage01\\Stage.txt", "r"), nullptr);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_FILE_TYPE);
+    }
+    // Sparse files: the bound is looked at before anything is read or allocated. A size past
+    // 4 GiB is its whole size, not what is left of it modulo 2^32 (here 16 bytes).
+    const struct {
+        const char* pszPath;
+        uint64_t nSize;
+    } kLarge[] = {{"Big.txt", FILE_TEXT_BOUND + 1}, {"Big.bmp", FILE_DATA_BOUND + 1}, {"Huge.wav", (4ull << 30) + 16}};
+    for (const auto& large : kLarge) {
+        CTempFolder::Put(large.pszPath, "");
+        std::filesystem::resize_file(large.pszPath, large.nSize);
+        EXPECT_EQ(LocateOnce(large.pszPath), FILE_ERR_TOO_LARGE) << large.pszPath;
+    }
+    CTempFolder::Put("Fits.txt", rvm::string(FILE_TEXT_BOUND, 'x'));
+    EXPECT_EQ(LocateOnce("Fits.txt"), FILE_OK);
+    SetHost(nullptr);
+    EXPECT_EQ(host.GetErrorLines(),
+              (std::vector<std::string>{
+                  "GameData/Stage01/Stage.txt: not a regular file (a FIFO, a device or a socket): refused, as if it "
+                  "were missing",
+                  "Big.txt: 4194305 bytes, more than the 4 MiB a file of its kind may have: refused",
+                  "Big.bmp: 67108865 bytes, more than the 64 MiB a file of its kind may have: refused",
+                  "Huge.wav: 4294967312 bytes, more than the 64 MiB a file of its kind may have: refused"}));
 }
 
 TEST(FileRead, NameNormalisation)
@@ -445,6 +489,7 @@ TEST(FilePack, DamagedPacksFailCleanly)
 
     // A count far beyond the file and an unknown magic are passed over; the user is told of a file
     // that stands where the folder's pack would and is none, named as the other data errors are.
+    // The count is told as the pack is opened, though the entry looked up is found.
     CHostHeadless host;
     host.SetQuiet(true);
     SetHost(&host);
@@ -457,11 +502,21 @@ TEST(FilePack, DamagedPacksFailCleanly)
     CTempFolder::Put("D.dat", bad);
     ReadByName(".\\D\\a.txt", &nResult);
     EXPECT_EQ(nResult, FILE_ERR_NOT_FOUND);
+    // A pack cut inside its last entry: said as it is opened for the first, which is whole.
+    CPackBuilder two(PACK_MAGIC_STORED);
+    two.AddFile("first.txt", Bytes("first"), false);
+    two.AddFile("second.txt", body, false);
+    const rvm::vector<uint8_t> whole = two.Build();
+    CTempFolder::Put("D.dat", rvm::vector<uint8_t>(whole.begin(), whole.end() - 1));
+    EXPECT_EQ(ReadByName(".\\D\\first.txt", &nResult), Bytes("first"));
     CTempFolder::Put("D.dat", rvm::vector<uint8_t>{'t', 'e'});
     ReadByName(".\\D\\a.txt", &nResult);
     EXPECT_EQ(nResult, FILE_ERR_NOT_FOUND);
     SetHost(nullptr);
     EXPECT_EQ(host.GetErrorLines(),
-              (std::vector<std::string>{"WARNING : pack D.dat does not start as a pack and is passed over",
+              (std::vector<std::string>{"WARNING : pack D.dat is cut short (3 of 4294967295 records)",
+                                        "WARNING : pack D.dat does not start as a pack and is passed over",
+                                        "WARNING : pack D.dat is cut short: 1 of its 2 entries lie past its end (byte " +
+                                            std::to_string(whole.size() - 1) + ")",
                                         "WARNING : pack D.dat is too short to be a pack (2 bytes) and is passed over"}));
 }

@@ -19,6 +19,7 @@
 #include "scene/Game.h"
 #include "scene/ProgramRun.h"
 #include "support/BmpPixels.h"
+#include "support/FifoFile.h"
 #include "support/WriteBarriers.h"
 
 namespace {
@@ -288,6 +289,22 @@ TEST_F(FailedLoadRun, AnEmptyPackInPlaceOfTheStageFolderEndsTheProgramWithTheRea
     ExpectEndWithReason("Stage 1 could not be loaded: GameData/Stage01 is missing or damaged");
 }
 
+// A FIFO in place of the stage file would have held the loading thread for ever, and closing the
+// window could not end it: the load fails at once, as for a missing file, and the FIFO is named.
+TEST_F(FailedLoadRun, AFifoInPlaceOfTheStageFileEndsTheProgramAsAMissingOneDoes)
+{
+    MakeStageData();
+    std::filesystem::remove(StagePath(1));
+    CFifoFile fifo(StagePath(1));
+    ASSERT_TRUE(fifo.IsMade());
+    ExpectEndWithReason("Stage 1 could not be loaded: GameData/Stage01 is missing or damaged");
+    const std::vector<std::string> lines = m_Host.GetErrorLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "GameData/Stage01/Stage.txt: not a regular file (a FIFO, a device or a socket): refused, as "
+                         "if it were missing"),
+              1);
+}
+
 TEST_F(FailedLoadRun, ADefinitionWithNothingToPlayEndsTheProgramWithTheReason)
 {
     MakeStageData();
@@ -321,7 +338,8 @@ TEST_F(FailedLoadRun, ADefinitionWithNothingToPlayEndsTheProgramWithTheReason)
 TEST_F(FailedLoadRun, AFirstStageNumberOutOfRangeEndsTheProgramWithTheReason)
 {
     MakeStageData();
-    for (const char* pszStage : {"6", "0", "-2147483649", "nan"}) {
+    // ("nan" holds no number: the default, stage 1, is taken and said, as ParamTest shows.)
+    for (const char* pszStage : {"6", "0", "-2147483649"}) {
         SCOPED_TRACE(pszStage);
         SetParam("INIT_STAGE_NUM", pszStage);
         const int nStage = GetParamInt("INIT_STAGE_NUM", 0, 1);

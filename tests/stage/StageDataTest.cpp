@@ -7,6 +7,7 @@
 #include "stage/Object.h"
 #include "stage/ObjectLabel.h"
 #include "stage/StageData.h"
+#include "support/FifoFile.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -83,6 +84,34 @@ TEST_F(StageDataRead, MissingFileFails)
 {
     auto p = std::make_unique<CStageData>();
     EXPECT_EQ(p->ReadDefinition("NoSuchStage.txt"), 0);
+    // A FIFO fails as at once as a missing file, whether or not anything would ever write to it.
+    CFifoFile fifo("Fifo.txt");
+    ASSERT_TRUE(fifo.IsMade());
+    EXPECT_EQ(p->ReadDefinition("Fifo.txt"), 0);
+    // A million map lines are far more than the bound of a text file: refused before any is read.
+    rvm::string text;
+    for (int i = 0; i < 1000000; i++)
+        text += "#000A01:01\r\n";
+    CTempFolder::Put("Million.txt", text);
+    EXPECT_EQ(p->ReadDefinition("Million.txt"), 0);
+}
+
+// Each map line adds a screen to its row whatever its number says; the row stops at the screens a
+// three-digit number can name, and the first line past them is named, once.
+TEST_F(StageDataRead, AStageHasAtMostTheScreensItsNumbersAllow)
+{
+    rvm::string text;
+    for (int i = 0; i < STAGE_SCREEN_MAX + 5; i++)
+        text += "#000A01:01\r\n";
+    text += "#998B01:01,02,03\r\n";
+    CTempFolder::Put("Stage.txt", text);
+    m_pData = std::make_unique<CStageData>();
+    ASSERT_EQ(m_pData->ReadDefinition("Stage.txt"), 1);
+    EXPECT_EQ(m_pData->GetRowCount(1, 7), STAGE_SCREEN_MAX);
+    EXPECT_EQ(m_pData->GetRowCount(2, 7), STAGE_SCREEN_MAX);   // screens 998 and 999 only
+    EXPECT_EQ(m_pData->GetMessages(),
+              (rvm::vector<rvm::string>{"line 1001: the stage already has the 1000 screens its three-digit numbers "
+                                        "allow: this line and any later one beyond them are left out\n"}));
 }
 
 TEST_F(StageDataRead, DirectivesMatchByPrefixAndCheckTheirValueCounts)

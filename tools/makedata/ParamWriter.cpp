@@ -25,7 +25,7 @@ const PARAMLINE kParams[] = {
     {"M_M_CANON_SPEED", "2.0, 0.5"},
     {"STAGE_INIT_STATE", "0"},
     {"INIT_STAGE_NUM", "1"},
-    {nullptr, "// The sub-weapon of a start straight into a stage, which skips the start menu: 0 Ion Shield, 1 Hawk Wind, 2 Fire Storm, 3 Ground Wiper"},
+    {nullptr, "// The sub-weapon of a start straight into a stage, which skips the start menu, numbered as the game does inside: 0 Ion Shield, 1 Hawk Wind, 2 Fire Storm, 3 Ground Wiper (the start menu shows them as 1 Hawk Wind, 2 Fire Storm, 3 Ion Shield, 4 Ground Wiper)"},
     {"INIT_SUB_WEAPON", "0"},
     {"MAX_STAGE_NUM", "5"},
     {"PLAY_OPENING", "1"},

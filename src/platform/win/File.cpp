@@ -52,6 +52,9 @@ DWORD ErrorFromErrno(int e)
     case EDQUOT:
     case EFBIG: return ERROR_DISK_FULL;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    // A FIFO without a reader, opened to write without waiting, or a device that is not there.
+    case ENXIO:
+    case ENODEV: return ERROR_BAD_FILE_TYPE;
     default: return ERROR_INVALID_PARAMETER;
     }
 }
@@ -59,6 +62,41 @@ DWORD ErrorFromErrno(int e)
 void SetErrorFromErrno()
 {
     SetLastError(ErrorFromErrno(errno));
+}
+
+// Data comes from regular files only: a FIFO with no writer, a terminal or a stuck device would
+// hold the reading thread for ever, and a window close could not end it. O_NONBLOCK lets the open
+// itself return at once; once the descriptor is known to be a plain file it reads as usual.
+int OpenRegular(const std::string& path, int nFlags, mode_t nMode)
+{
+    int fd = ::open(path.c_str(), nFlags | O_CLOEXEC | O_NONBLOCK, nMode);
+    if (fd < 0) {
+        SetErrorFromErrno();
+        return -1;
+    }
+    struct stat st;
+    const bool bStat = ::fstat(fd, &st) == 0;
+    if (!bStat || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetLastError(bStat && !S_ISDIR(st.st_mode) ? ERROR_BAD_FILE_TYPE : ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    const int nNow = ::fcntl(fd, F_GETFL);
+    if (nNow != -1)
+        ::fcntl(fd, F_SETFL, nNow & ~O_NONBLOCK);
+    return fd;
+}
+
+// The open(2) flags of an fopen mode ("r", "wb", "a+", ...); -1 for a mode fopen refuses too.
+int FlagsOfMode(const char* pszMode)
+{
+    const bool bPlus = strchr(pszMode, '+') != nullptr;
+    switch (pszMode[0]) {
+    case 'r': return bPlus ? O_RDWR : O_RDONLY;
+    case 'w': return (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return -1;
+    }
 }
 
 bool ExistsAsWritten(const std::string& path)
@@ -276,8 +314,18 @@ std::string MapHostPath(const char* pszPath)
 
 FILE* HostFOpen(const char* pszPath, const char* pszMode)
 {
-    std::string path = MapHostPath(pszPath);
-    return fopen(path.c_str(), pszMode);
+    const int nFlags = pszMode ? FlagsOfMode(pszMode) : -1;
+    if (!pszPath || nFlags < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int fd = OpenRegular(MapHostPath(pszPath), nFlags, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* fp = ::fdopen(fd, pszMode);
+    if (!fp)
+        ::close(fd);
+    return fp;
 }
 
 int ReplaceFileContents(const char* pszPath, const void* pData, size_t nSize)
@@ -337,18 +385,9 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_A
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
-    std::string path = MapHostPath(lpFileName);
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        SetErrorFromErrno();
+    int fd = OpenRegular(MapHostPath(lpFileName), flags, 0666);
+    if (fd < 0)
         return INVALID_HANDLE_VALUE;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
     SetLastError(ERROR_SUCCESS);
     return static_cast<HANDLE>(new CFileHandle(fd));
 }

@@ -81,7 +81,8 @@ struct WIN32_FIND_DATAA {
 };
 typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
 
-// Files. A handle is closed with CloseHandle. Opening a folder fails with ERROR_ACCESS_DENIED.
+// Files. A handle is closed with CloseHandle. Opening a folder fails with ERROR_ACCESS_DENIED; a
+// FIFO, a device or a socket fails at once, without waiting for a writer, with ERROR_BAD_FILE_TYPE.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
@@ -120,7 +121,8 @@ BOOL FindClose(HANDLE hFindFile);
 // Our own: the host path a game path stands for (see the top of this file). For a path that does
 // not exist, the existing leading folders are matched and the rest is kept as written.
 std::string MapHostPath(const char* pszPath);
-// fopen on the mapped path (the game's C-library opens of named files go through it).
+// fopen on the mapped path (the game's C-library opens of named files go through it). Like
+// CreateFileA it opens regular files only and never waits: null with ERROR_BAD_FILE_TYPE otherwise.
 FILE* HostFOpen(const char* pszPath, const char* pszMode);
 
 // Our own: puts the bytes in place of the file at the path, in one piece and durably. They go to a

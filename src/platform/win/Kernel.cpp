@@ -80,7 +80,8 @@ public:
 
     bool OpenLockFile() {
         if (m_strHash.empty()) return true;
-        m_fdLock = open(m_strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // In a shared /tmp a link planted under the lock's name must not lead it to another file.
+        m_fdLock = open(m_strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         return m_fdLock >= 0;
     }
 
