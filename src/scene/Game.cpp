@@ -374,6 +374,10 @@ int CGame::LoadAll(IDirect3DDevice7* lpDevice)
         ReportBareScreen("the start menu");
     if (!m_ReplaySel.Load(lpDevice))
         ReportBareScreen("the replay selection");
+    // Read here, behind the caution screen, rather than on the tick a fade ends in the first load,
+    // where its decoding alone took some 4 ms. A picture missing now is tried again, and reported,
+    // when a load begins.
+    m_LoadingInfo.LoadPicture(lpDevice);
     return 1;
 }
 

@@ -32,14 +32,19 @@ int CLoadingInfo::Load(IDirect3DDevice7* lpDevice)
     if (!m_pPlane) {
         return 0;
     }
-    if (!m_pPicture) {
-        m_pPicture = LoadBitmapSurface(lpDevice, LOADING_PICTURE_PATH, MEM_VIDEO);
-    }
-    if (!m_pPicture) {
+    if (!LoadPicture(lpDevice)) {
         return 0;
     }
     m_bHidden = 0;
     return 1;
+}
+
+int CLoadingInfo::LoadPicture(IDirect3DDevice7* lpDevice)
+{
+    if (!m_pPicture) {
+        m_pPicture = LoadBitmapSurface(lpDevice, LOADING_PICTURE_PATH, MEM_VIDEO);
+    }
+    return m_pPicture != nullptr;
 }
 
 void CLoadingInfo::Release()
