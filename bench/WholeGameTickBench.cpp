@@ -2,7 +2,7 @@
 // it (bench/WholeGame.h), with the opening watched rather than skipped, from the opening's first
 // tick to the end of the ending; the bosses' falls, the tallies and the cut-scenes' message boxes
 // included. A tick is everything from one update pass to the next (update, render, present, the
-// frame loop), less the real time the headless run waits for a stage's load.
+// frame loop), less the time (real and CPU) the headless run waits for a stage's load.
 // BM_WholeGameTicks reports "worst_tick_ms" and "worst_second_x", the worst window of 60 ticks as a
 // multiple of real time (1000 ms over the window's cost), on the wall clock and ("_cpu") on the main
 // thread's CPU clock, which a machine busy with other work disturbs less; the label names the scene
@@ -72,9 +72,7 @@ struct TICKCOST {
 
 double ThreadCpuMs()
 {
-    timespec ts = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+    return CHeadlessGame::ThreadCpuMs();
 }
 
 const char* StateName(int nState)
@@ -172,7 +170,7 @@ private:
     {
         TICKCOST& tick = m_Ticks.back();
         tick.fMs = static_cast<float>(std::chrono::duration<double, std::milli>(now - m_Start - (GetLoadWait() - m_WaitAtStart)).count());
-        tick.fCpuMs = static_cast<float>(fCpuMs - m_fCpuStart);
+        tick.fCpuMs = static_cast<float>(fCpuMs - m_fCpuStart - (GetLoadWaitCpuMs() - m_fWaitCpuAtStart));
     }
 
     // From the opening's first tick to the first after the ending; the profiler looks on meanwhile.
@@ -204,6 +202,7 @@ private:
         CPerfControl::Enable(m_bSceneSampled && nTick >= m_Filter.nFirst && nTick <= m_Filter.nLast);
         // Taken last, so that the bookkeeping and a wait for the profiler fall outside the tick.
         m_WaitAtStart = GetLoadWait();
+        m_fWaitCpuAtStart = GetLoadWaitCpuMs();
         m_fCpuStart = ThreadCpuMs();
         m_Start = Clock::now();
     }
@@ -243,6 +242,7 @@ private:
     int m_nBossDownStage = 0;
     Clock::time_point m_Start;
     Clock::duration m_WaitAtStart{};
+    double m_fWaitCpuAtStart = 0.0;
     double m_fCpuStart = 0.0;
 };
 

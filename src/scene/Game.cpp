@@ -239,6 +239,7 @@ void CGame::ReleaseScenes()
     g_Config.Release();
     m_Logo.Release();
     m_Stage.UnloadStage();
+    m_bUnloadLeftStage = 0;
     m_Player.LeaveStage();
     CItemGun::FreeAll();
     m_Title.Release();
@@ -374,6 +375,10 @@ int CGame::LoadAll(IDirect3DDevice7* lpDevice)
         ReportBareScreen("the start menu");
     if (!m_ReplaySel.Load(lpDevice))
         ReportBareScreen("the replay selection");
+    // Read here, behind the caution screen, rather than on the tick a fade ends in the first load,
+    // where its decoding alone took some 4 ms. A picture missing now is tried again, and reported,
+    // when a load begins.
+    m_LoadingInfo.LoadPicture(lpDevice);
     return 1;
 }
 
@@ -402,6 +407,10 @@ int CGame::GetMaxStage() const
 
 void CGame::LoadInThread(IDirect3DDevice7* lpDevice)
 {
+    if (m_bUnloadLeftStage) {
+        m_Stage.UnloadStageData();
+        m_bUnloadLeftStage = 0;
+    }
     m_bLoadFailed = 0;
     if (!m_bToEnding) {
         m_Stage.Init(lpDevice);
@@ -847,7 +856,7 @@ void CGame::AfterStageFade(IDirect3DDevice7* lpDevice)
     if (!IsFaded()) {
         return;
     }
-    m_Stage.UnloadStage();
+    LeaveStage();
     CKeyRecorder* pRecorder = CKeyRecorder::GetInstance();
     pRecorder->CloseTrack();
     if (m_nNextState == STATE_LOADING && !m_bToEnding) {
@@ -857,6 +866,20 @@ void CGame::AfterStageFade(IDirect3DDevice7* lpDevice)
         pRecorder->SetCurrentTrack(nTrack < 0 ? 0 : nTrack);
     }
     ChangeStateFaded(m_nNextState, lpDevice);
+}
+
+// Before a load, the stage's sounds go now (its requests of this tick must find them gone) and the
+// loading thread lets go of the rest first thing, behind the loading picture: freeing the stage's
+// objects and pictures, whose pages go back to the system, took 1 to 2 ms of the tick the fade ends
+// in.
+void CGame::LeaveStage()
+{
+    if (m_nNextState != STATE_LOADING) {
+        m_Stage.UnloadStage();
+        return;
+    }
+    m_Stage.ReleaseStageSounds();
+    m_bUnloadLeftStage = 1;
 }
 
 // ---- Handlers -------------------------------------------------------------------------------------

@@ -138,6 +138,8 @@ private:
     void EnterStartMenu();
     void EnterTitle(int nPrevState);
     void EnterStage();
+    // Unloads the stage after its fade, or leaves the unloading to the load that comes next.
+    void LeaveStage();
     void EnterCutScene(COpening& player, const char* pszPack, const char* pszWave, const char* pszCueKey);
     void SetHandlers(PFNUPDATE pfnUpdate, PFNDRAW pfnDraw);
 
@@ -234,6 +236,9 @@ private:
     // Written by the loading thread before the load-done flag, read after it.
     int m_bLoadFailed = 0;
     int m_bToEnding = 0;
+    // The stage left for a load still holds its data, which the loading thread unloads first. Set
+    // before the thread starts; the main thread reads it only once the load is done.
+    int m_bUnloadLeftStage = 0;
     CFadePlane m_Fader;
     // timeGetTime at the start of the running load, for the log.
     DWORD m_dwLoadStart = 0;

@@ -1,5 +1,7 @@
 #include "scene/Loading.h"
 
+#include <thread>
+
 #include "engine/SurfaceUtil.h"
 #include "engine/WinMain.h"
 #include "platform/win/Sync.h"
@@ -32,14 +34,19 @@ int CLoadingInfo::Load(IDirect3DDevice7* lpDevice)
     if (!m_pPlane) {
         return 0;
     }
-    if (!m_pPicture) {
-        m_pPicture = LoadBitmapSurface(lpDevice, LOADING_PICTURE_PATH, MEM_VIDEO);
-    }
-    if (!m_pPicture) {
+    if (!LoadPicture(lpDevice)) {
         return 0;
     }
     m_bHidden = 0;
     return 1;
+}
+
+int CLoadingInfo::LoadPicture(IDirect3DDevice7* lpDevice)
+{
+    if (!m_pPicture) {
+        m_pPicture = LoadBitmapSurface(lpDevice, LOADING_PICTURE_PATH, MEM_VIDEO);
+    }
+    return m_pPicture != nullptr;
 }
 
 void CLoadingInfo::Release()
@@ -120,6 +127,10 @@ unsigned CLoading::Work()
         return 0;
     }
     m_bRunning.notify_all();
+    // The game's thread waits for this report within a tick. On a single core the load would
+    // otherwise keep the core for a whole time slice (3 to 6 ms) before that tick could go on:
+    // handing the core back here lets the tick finish first, and the load takes the time between.
+    std::this_thread::yield();
     if (!WaitForStart()) {
         return 0;
     }

@@ -30,6 +30,8 @@ public:
 
     // 0 when the plane or the picture cannot be made.
     int Load(IDirect3DDevice7* lpDevice);
+    // The picture alone, read once (a few milliseconds of decoding) and kept; 0 when it cannot be.
+    int LoadPicture(IDirect3DDevice7* lpDevice);
     // Hides it and frees the plane; the picture stays for the next load.
     void Release();
     int IsHidden() const { return m_bHidden; }

@@ -139,6 +139,12 @@ int CStage::LoadStage(IDirect3DDevice7* lpDevice, int nStage, int bDemo)
 
 void CStage::UnloadStage()
 {
+    UnloadStageData();
+    ReleaseStageSounds();
+}
+
+void CStage::UnloadStageData()
+{
     // The lists and record pointers point into the stage data: forget them before it goes.
     for (rvm::list<CObjectLabel*>& list : m_BgList)
         list.clear();
@@ -149,10 +155,14 @@ void CStage::UnloadStage()
         m_Screens.pChat->Clear();
     m_StageData.PreUnload();
     m_StageData.Unload();
-    if (g_bSoundOn)
-        g_PCMManagerTask.ReleaseStageSounds();
     if (s_Hooks.ClearExpBombScrollPool)
         s_Hooks.ClearExpBombScrollPool();
+}
+
+void CStage::ReleaseStageSounds()
+{
+    if (g_bSoundOn)
+        g_PCMManagerTask.ReleaseStageSounds();
 }
 
 void CStage::RunSilentUpdates(int nRounds)

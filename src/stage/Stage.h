@@ -93,7 +93,13 @@ public:
     int Init(IDirect3DDevice7* lpDevice);
     // On the loading thread. 1 when the stage definition loaded; 0 leaves the stage empty.
     int LoadStage(IDirect3DDevice7* lpDevice, int nStage, int bDemo);
+    // Both halves below.
     void UnloadStage();
+    // The stage's data, its lists and pools: thousands of objects and the pictures. The loading
+    // thread may do this before its load, as nothing else touches the stage then.
+    void UnloadStageData();
+    // The stage's sounds; a request for one of them queued since is dropped, not played.
+    void ReleaseStageSounds();
     void Reset();
     void RunSilentUpdates(int nRounds);
     void Start(int bFirst, int bReplay);

@@ -4,6 +4,8 @@
 // script, shots and clock readings repeat exactly. On the real clock a load takes the ticks it
 // takes, as in the window.
 #pragma once
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -21,20 +23,32 @@ public:
         CGame::Render(lpDest, lpDevice);
         if (GetState() == STATE_LOADING && m_bWaitForLoads && !IsLoadDone()) {
             const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+            const double fCpuStart = ThreadCpuMs();
             for (int nWaited = 0; !IsLoadDone() && nWaited < kMaxLoadWaitMs; nWaited++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             m_LoadWait += std::chrono::steady_clock::now() - start;
+            m_fLoadWaitCpuMs += ThreadCpuMs() - fCpuStart;
         }
     }
 
     // The real time spent waiting for loads so far, which a timing of the game's own work leaves out.
     std::chrono::steady_clock::duration GetLoadWait() const { return m_LoadWait; }
+    // The same waits on this thread's CPU clock, in ms: the wake-ups of the polls, a few ms a load.
+    double GetLoadWaitCpuMs() const { return m_fLoadWaitCpuMs; }
+
+    static double ThreadCpuMs()
+    {
+        timespec ts = {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+    }
 
     bool m_bWaitForLoads = true;
 
 private:
     static constexpr int kMaxLoadWaitMs = 60000;
     std::chrono::steady_clock::duration m_LoadWait{};
+    double m_fLoadWaitCpuMs = 0.0;
 };
 
 // The whole program in this process on the host, start-up to shutdown, closed at tick nCloseTick
