@@ -70,11 +70,6 @@ struct TICKCOST {
     TICKSCENE scene;
 };
 
-double ThreadCpuMs()
-{
-    return CHeadlessGame::ThreadCpuMs();
-}
-
 const char* StateName(int nState)
 {
     static const char* const s_szNames[] = {
