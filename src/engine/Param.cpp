@@ -116,16 +116,33 @@ int EnsureLoaded()
     return g_bLoaded;
 }
 
-// "KEY/index", what the lookup asked for, once a run, with the default taken in its place.
-void TellNotNumber(const char* pszKey, unsigned int nIndex, const rvm::string& text, double dDefault)
+// True the first time a run asks whether "KEY/index" was told.
+bool FirstTold(const char* pszKey, unsigned int nIndex)
 {
     char szId[SCAN_FIELD_MAX + 16];
     snprintf(szId, sizeof(szId), "%s/%u", pszKey, nIndex);
     if (g_Told.find(std::string_view(szId)) != g_Told.end())
-        return;
+        return false;
     g_Told.emplace(szId);
-    ReportDataError(g_szPath, "#%s, value %u: \"%s\" is not a number: the default %.9g is taken", pszKey, nIndex + 1,
-                    text.c_str(), dDefault);
+    return true;
+}
+
+// The value's number into *pValue, which holds the default on entry and keeps it when the text
+// holds none. Either that or a number held within the limit is said once a run: the key then
+// does something else than its text asks for.
+template <class T>
+void ReadTold(const char* pszKey, unsigned int nIndex, const rvm::string& text, T* pValue)
+{
+    const T def = *pValue;
+    bool bHeld = false;
+    if (!ReadParamNumber(text, pValue, &bHeld)) {
+        if (FirstTold(pszKey, nIndex))
+            ReportDataError(g_szPath, "#%s, value %u: \"%s\" is not a number: the default %.9g is taken", pszKey,
+                            nIndex + 1, text.c_str(), (double)def);
+    } else if (bHeld && FirstTold(pszKey, nIndex)) {
+        ReportDataError(g_szPath, "#%s, value %u: \"%s\" is beyond the limit of %d either way: %.9g is taken",
+                        pszKey, nIndex + 1, text.c_str(), PARAM_VALUE_LIMIT, (double)*pValue);
+    }
 }
 
 // The value at the index, or null when the file, the key or the index is missing.
@@ -144,22 +161,26 @@ const rvm::string* FindValue(const char* pszKey, unsigned int nIndex)
 
 } // namespace
 
-bool ReadParamNumber(const rvm::string& text, int* pnValue)
+bool ReadParamNumber(const rvm::string& text, int* pnValue, bool* pbHeld)
 {
     char* pEnd = nullptr;
     const long v = strtol(text.c_str(), &pEnd, 10);
     if (pEnd == text.c_str())
         return false;
+    if (pbHeld)
+        *pbHeld = v > PARAM_VALUE_LIMIT || v < -PARAM_VALUE_LIMIT;
     *pnValue = v > PARAM_VALUE_LIMIT ? PARAM_VALUE_LIMIT : (v < -PARAM_VALUE_LIMIT ? -PARAM_VALUE_LIMIT : (int)v);
     return true;
 }
 
-bool ReadParamNumber(const rvm::string& text, float* pfValue)
+bool ReadParamNumber(const rvm::string& text, float* pfValue, bool* pbHeld)
 {
     char* pEnd = nullptr;
     const double v = strtod(text.c_str(), &pEnd);
     if (pEnd == text.c_str() || std::isnan(v))
         return false;
+    if (pbHeld)
+        *pbHeld = v > PARAM_VALUE_LIMIT || v < -PARAM_VALUE_LIMIT;
     *pfValue = v > PARAM_VALUE_LIMIT ? (float)PARAM_VALUE_LIMIT
                                       : (v < -PARAM_VALUE_LIMIT ? (float)-PARAM_VALUE_LIMIT : (float)v);
     return true;
@@ -232,8 +253,8 @@ int GetParamInt(const char* pszKey, unsigned int nIndex, int nDefault)
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     const rvm::string* pValue = FindValue(pszKey, nIndex);
     int nValue = nDefault;
-    if (pValue && !ReadParamNumber(*pValue, &nValue))
-        TellNotNumber(pszKey, nIndex, *pValue, nDefault);
+    if (pValue)
+        ReadTold(pszKey, nIndex, *pValue, &nValue);
     return nValue;
 }
 
@@ -242,8 +263,8 @@ float GetParamFloat(const char* pszKey, unsigned int nIndex, float fDefault)
     std::lock_guard<std::recursive_mutex> lock(g_Lock);
     const rvm::string* pValue = FindValue(pszKey, nIndex);
     float fValue = fDefault;
-    if (pValue && !ReadParamNumber(*pValue, &fValue))
-        TellNotNumber(pszKey, nIndex, *pValue, fDefault);
+    if (pValue)
+        ReadTold(pszKey, nIndex, *pValue, &fValue);
     return fValue;
 }
 
@@ -304,7 +325,11 @@ int IsDemoPlayAvailable(int n)
     char szPath[64];
     snprintf(szName, sizeof(szName), "ReplayDemo%02d.dat", n);
     snprintf(szPath, sizeof(szPath), ".\\GameData\\Title\\%s", szName);
-    return IsPackFileExist(szPath);
+    if (IsPackFileExist(szPath))
+        return 1;
+    // The key asks for the demo: the attract loop passing it over is no choice of the user's.
+    ReportDataError(szPath, "#%s asks for this demo, which is missing or cannot be read: it is passed over", szKey);
+    return 0;
 }
 
 // A value of the key that holds a number, read into *pValue; else *pValue keeps its default.
@@ -313,11 +338,8 @@ void ReadStartupValue(const rvm::vector<rvm::string>& values, const char* pszKey
 {
     if (nIndex >= values.size())
         return;
-    const T def = *pValue;
-    if (!ReadParamNumber(values[nIndex], pValue)) {
-        std::lock_guard<std::recursive_mutex> lock(g_Lock);
-        TellNotNumber(pszKey, (unsigned int)nIndex, values[nIndex], def);
-    }
+    std::lock_guard<std::recursive_mutex> lock(g_Lock);
+    ReadTold(pszKey, (unsigned int)nIndex, values[nIndex], pValue);
 }
 
 void ReadStartupParams(int* pnScreenSetting, int* pnObjFlashTime, float* pfEnemyBulletSpeed, float* pfMMCanonSpeed)

@@ -45,9 +45,10 @@ int GetParamStrings(FILE* fp, const char* pszKey, rvm::vector<rvm::string>& valu
 // The conversions of the lookups, for the texts GetParamStrings gives: the C library's reading of
 // a decimal integer or a floating-point number, held within PARAM_VALUE_LIMIT. A text with no
 // number in it ("abc", "", "nan") gives false and leaves the value alone: the lookups then give
-// the caller's default and say so once a run on stderr (file, key, value and default).
-bool ReadParamNumber(const rvm::string& text, int* pnValue);
-bool ReadParamNumber(const rvm::string& text, float* pfValue);
+// the caller's default and say so once a run on stderr (file, key, value and default). *pbHeld,
+// when given, tells whether the number was beyond the limit (the lookups say that too).
+bool ReadParamNumber(const rvm::string& text, int* pnValue, bool* pbHeld = nullptr);
+bool ReadParamNumber(const rvm::string& text, float* pfValue, bool* pbHeld = nullptr);
 // As ReadParamNumber, 0 for a text with no number.
 int ParamTextToInt(const rvm::string& text);
 float ParamTextToFloat(const rvm::string& text);

@@ -121,6 +121,19 @@ void ReportFileFault(const rvm::string& path, const char* pszFormat, ...)
     va_end(args);
 }
 
+// Why the open of path just failed, when it is there and yet cannot be read: the game goes on as for
+// a missing file, and a missing one is often no fault (no settings yet, an empty replay slot, no
+// pack), so this line is all the player learns of it.
+void ReportUnopened(const rvm::string& path)
+{
+    const DWORD dwError = GetLastError();
+    if (dwError == ERROR_BAD_FILE_TYPE)
+        ReportFileFault(path, ": not a regular file (a FIFO, a device or a socket): refused, as if it were missing");
+    else if (dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PATH_NOT_FOUND)
+        ReportFileFault(path, ": there, but not a file that can be read (a folder, a link that loops, or no "
+                              "permission): refused, as if it were missing");
+}
+
 rvm::vector<rvm::string> SearchFolders()
 {
     std::lock_guard<std::mutex> lock(g_FolderLock);
@@ -521,8 +534,7 @@ int CFile::ReadWhole(const char* pszName, bool bLocateOnly, TESKPACKRECORD* pRec
         m_LocatedPath = path;
         return ReadPlain(h, bLocateOnly);
     }
-    if (GetLastError() == ERROR_BAD_FILE_TYPE)
-        ReportFileFault(path, ": not a regular file (a FIFO, a device or a socket): refused, as if it were missing");
+    ReportUnopened(path);
     return SearchPacks(path, bLocateOnly, pRecord);
 }
 
@@ -687,8 +699,10 @@ int CFile::SearchPacks(const rvm::string& path, bool bLocateOnly, TESKPACKRECORD
 
         HANDLE h = CreateFileA(packPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
+        if (h == INVALID_HANDLE_VALUE) {
+            ReportUnopened(packPath);
             continue;
+        }
         CHandleCloser closer(h);
         DWORD nHigh = 0;
         DWORD nPackSize = GetFileSize(h, &nHigh);

@@ -240,22 +240,28 @@ TEST_F(ParamTest, DemoPlayNeedsKeyAndReplay)
     Use("#DEMOPLAY01 30000\r\n#DEMOPLAY02 30000\r\n");
     CTempFolder::Put("GameData/Title/ReplayDemo01.dat", rvm::string("x"));
     CTempFolder::Put("GameData/Title/ReplayDemo03.dat", rvm::string("x"));
-    EXPECT_EQ(IsDemoPlayAvailable(1), 1);
-    EXPECT_EQ(IsDemoPlayAvailable(2), 0);   // no replay
-    EXPECT_EQ(IsDemoPlayAvailable(3), 0);   // no key
+    // A demo the file asks for and that is not there is said; one it does not ask for is no fault.
+    EXPECT_EQ(LinesOf([] {
+                  EXPECT_EQ(IsDemoPlayAvailable(1), 1);
+                  EXPECT_EQ(IsDemoPlayAvailable(2), 0);   // no replay
+                  EXPECT_EQ(IsDemoPlayAvailable(3), 0);   // no key
+              }),
+              (std::vector<std::string>{"GameData/Title/ReplayDemo02.dat: #DEMOPLAY02 asks for this demo, which is "
+                                        "missing or cannot be read: it is passed over"}));
 }
 
-// What the file fails to give is said once a run, naming the file, the key and the default taken;
+// What the file fails to give is said once a run, naming the file, the key and the value taken;
 // a key the file leaves out is not: a shorter file is written so on purpose. Nothing waits on a
 // FIFO, and a file that is not there is looked for once a run, not at every lookup.
 TEST_F(ParamTest, WhatTheFileFailsToGiveIsSaidOnce)
 {
-    CTempFolder::Put("GameData/System/Param.txt", rvm::string("#A abc, 5\r\n#F nan\r\n#E\r\n"));
+    CTempFolder::Put("GameData/System/Param.txt", rvm::string("#A abc, 5\r\n#F nan\r\n#E\r\n#H 1e39\r\n"));
     EXPECT_EQ(LinesOf([] {
                   for (int i = 0; i < 3; i++) {
                       EXPECT_EQ(GetParamInt("A", 0, 3), 3);
                       EXPECT_EQ(GetParamInt("A", 1, 3), 5);
                       EXPECT_EQ(GetParamFloat("F", 0, 1.5f), 1.5f);
+                      EXPECT_EQ(GetParamFloat("H", 0, 1.5f), 1e8f);
                       EXPECT_EQ(GetParamInt("ABSENT", 0, 4), 4);
                   }
                   int nScreen = 0, nFlash = 20;
@@ -263,7 +269,9 @@ TEST_F(ParamTest, WhatTheFileFailsToGiveIsSaidOnce)
                   ReadStartupParams(&nScreen, &nFlash, speeds, canon);
               }),
               (std::vector<std::string>{"GameData/System/Param.txt: #A, value 1: \"abc\" is not a number: the default 3 is taken",
-                                        "GameData/System/Param.txt: #F, value 1: \"nan\" is not a number: the default 1.5 is taken"}));
+                                        "GameData/System/Param.txt: #F, value 1: \"nan\" is not a number: the default 1.5 is taken",
+                                        "GameData/System/Param.txt: #H, value 1: \"1e39\" is beyond the limit of 100000000 "
+                                        "either way: 100000000 is taken"}));
     const std::vector<std::string> kMissing{
         "GameData/System/Param.txt: missing, or not a file that can be read: every key takes the game's default"};
     const auto lookups = [] {
@@ -276,9 +284,12 @@ TEST_F(ParamTest, WhatTheFileFailsToGiveIsSaidOnce)
                                                           "takes the game's default"}));
     std::filesystem::remove("GameData/System/Param.txt");
     EXPECT_EQ(LinesOf(lookups), kMissing);
-    // A folder by the name, which no mode bits can make unreadable to root.
+    // Unreadable even to root: a folder by the name.
     std::filesystem::create_directory("GameData/System/Param.txt");
-    EXPECT_EQ(LinesOf(lookups), kMissing);
+    EXPECT_EQ(LinesOf(lookups), (std::vector<std::string>{"GameData/System/Param.txt: there, but not a file that can be "
+                                                          "read (a folder, a link that loops, or no permission): "
+                                                          "refused, as if it were missing",
+                                                          kMissing[0]}));
     std::filesystem::remove("GameData/System/Param.txt");
     CFifoFile fifo("GameData/System/Param.txt");
     ASSERT_TRUE(fifo.IsMade());

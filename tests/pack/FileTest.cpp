@@ -68,8 +68,9 @@ TEST(FileRead, ResultCodesAndTerminator)
 }
 
 // Only regular files within the bound of their kind are read: a FIFO, which would hold the reader
-// until some writer came, is passed over at once as a missing file is, and a file too large for
-// its kind is refused before a byte of it is taken into memory. Each is said, naming the file.
+// until some writer came, is passed over at once as a missing file is, and so is what cannot be
+// opened, and a file too large for its kind is refused before a byte of it is taken into memory.
+// Each is said, naming the file.
 TEST(FileRead, OnlyRegularFilesWithinTheirBoundAreRead)
 {
     CTempFolder dir;
@@ -84,6 +85,20 @@ TEST(FileRead, OnlyRegularFilesWithinTheirBoundAreRead)
         EXPECT_EQ(nResult, FILE_ERR_NOT_FOUND);
         EXPECT_EQ(HostFOpen(".\\GameData\\Stage01\\Stage.txt", "r"), nullptr);
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_FILE_TYPE);
+        // Nor in the place of a pack, which is looked for where a file is missing.
+        CFifoFile fifoPack("P.dat");
+        ASSERT_TRUE(fifoPack.IsMade());
+        ReadByName(".\\P\\a.txt", &nResult);
+        EXPECT_EQ(nResult, FILE_ERR_NOT_FOUND);
+    }
+    // What is there and yet cannot be read, which no mode bits make so for root: a folder, and a
+    // link that leads back to itself. Said, where a file that is not there at all is not: that is
+    // no fault for the settings, a replay slot or a pack.
+    std::filesystem::create_directory("Folder.bmp");
+    std::filesystem::create_symlink("Loop.txt", "Loop.txt");
+    for (const char* pszName : {"Folder.bmp", "Loop.txt", "Missing.txt"}) {
+        ReadByName(pszName, &nResult);
+        EXPECT_EQ(nResult, FILE_ERR_NOT_FOUND) << pszName;
     }
     // Sparse files: the bound is looked at before anything is read or allocated. A size past
     // 4 GiB is its whole size, not what is left of it modulo 2^32 (here 16 bytes).
@@ -103,6 +118,11 @@ TEST(FileRead, OnlyRegularFilesWithinTheirBoundAreRead)
               (std::vector<std::string>{
                   "GameData/Stage01/Stage.txt: not a regular file (a FIFO, a device or a socket): refused, as if it "
                   "were missing",
+                  "P.dat: not a regular file (a FIFO, a device or a socket): refused, as if it were missing",
+                  "Folder.bmp: there, but not a file that can be read (a folder, a link that loops, or no permission): "
+                  "refused, as if it were missing",
+                  "Loop.txt: there, but not a file that can be read (a folder, a link that loops, or no permission): "
+                  "refused, as if it were missing",
                   "Big.txt: 4194305 bytes, more than the 4 MiB a file of its kind may have: refused",
                   "Big.bmp: 67108865 bytes, more than the 64 MiB a file of its kind may have: refused",
                   "Huge.wav: 4294967312 bytes, more than the 64 MiB a file of its kind may have: refused"}));
@@ -512,11 +532,19 @@ TEST(FilePack, DamagedPacksFailCleanly)
     CTempFolder::Put("D.dat", rvm::vector<uint8_t>{'t', 'e'});
     ReadByName(".\\D\\a.txt", &nResult);
     EXPECT_EQ(nResult, FILE_ERR_NOT_FOUND);
+    // Past 4 GiB (sparse: no disk is spent) its 32-bit offsets cannot reach every byte, and a size
+    // taken modulo 2^32 would make it a small pack: it is passed over whole, though its first
+    // entry is whole.
+    CTempFolder::Put("D.dat", pack);
+    std::filesystem::resize_file("D.dat", (4ull << 30) + pack.size());
+    ReadByName(".\\D\\a.txt", &nResult);
+    EXPECT_EQ(nResult, FILE_ERR_NOT_FOUND);
     SetHost(nullptr);
     EXPECT_EQ(host.GetErrorLines(),
               (std::vector<std::string>{"WARNING : pack D.dat is cut short (3 of 4294967295 records)",
                                         "WARNING : pack D.dat does not start as a pack and is passed over",
                                         "WARNING : pack D.dat is cut short: 1 of its 2 entries lie past its end (byte " +
                                             std::to_string(whole.size() - 1) + ")",
-                                        "WARNING : pack D.dat is too short to be a pack (2 bytes) and is passed over"}));
+                                        "WARNING : pack D.dat is too short to be a pack (2 bytes) and is passed over",
+                                        "WARNING : pack D.dat is larger than a pack can be (4 GiB) and is passed over"}));
 }

@@ -566,6 +566,12 @@ TEST_F(GameRun, DemoSelectionFailuresStayOnTheTitle)
     EXPECT_TRUE(m_Host.GetMessageBoxes().empty());
     EXPECT_EQ(m_Host.GetErrorLines(),
               (std::vector<std::string>{
+                  "GameData/Title/ReplayDemo01.dat: #DEMOPLAY01 asks for this demo, which is missing or cannot be "
+                  "read: it is passed over",
+                  "GameData/Title/ReplayDemo02.dat: #DEMOPLAY02 asks for this demo, which is missing or cannot be "
+                  "read: it is passed over",
+                  "GameData/Title/ReplayDemo03.dat: #DEMOPLAY03 asks for this demo, which is missing or cannot be "
+                  "read: it is passed over",
                   "GameData/Title/ReplayDemo01.dat: ERROR 39 : デモプレイのファイルが存在しません "
                   "[.\\GameData\\Title\\ReplayDemo01.dat]",
                   "GameData/System/Param.txt: ERROR 38 : デモプレイのパラメータが存在しません [#DEMOPLAY01]",

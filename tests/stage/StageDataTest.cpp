@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "rvm/rvm_stl.h"
+#include "platform/host/HostHeadless.h"
 #include "stage/EnemyFactory.h"
 #include "stage/Object.h"
 #include "stage/ObjectLabel.h"
@@ -82,6 +86,9 @@ TEST(StageDataModel, LayerLettersBothWays)
 
 TEST_F(StageDataRead, MissingFileFails)
 {
+    CHostHeadless host;
+    host.SetQuiet(true);
+    SetHost(&host);
     auto p = std::make_unique<CStageData>();
     EXPECT_EQ(p->ReadDefinition("NoSuchStage.txt"), 0);
     // A FIFO fails as at once as a missing file, whether or not anything would ever write to it.
@@ -94,6 +101,12 @@ TEST_F(StageDataRead, MissingFileFails)
         text += "#000A01:01\r\n";
     CTempFolder::Put("Million.txt", text);
     EXPECT_EQ(p->ReadDefinition("Million.txt"), 0);
+    SetHost(nullptr);
+    const std::vector<std::string> lines = host.GetErrorLines();
+    for (const char* pszLine :
+         {"Fifo.txt: not a regular file (a FIFO, a device or a socket): refused, as if it were missing",
+          "Million.txt: 12000000 bytes, more than the 4 MiB a file of its kind may have: refused"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), pszLine), lines.end()) << pszLine;
 }
 
 // Each map line adds a screen to its row whatever its number says; the row stops at the screens a

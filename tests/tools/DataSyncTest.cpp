@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataSync.h"
+#include "support/FifoFile.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +261,8 @@ TEST_F(DataSyncTest, ADamagedManifestCountsAsNoneAndNeverReachesOutsideTheFolder
         "zorva-gamedata-manifest 1\nfile 0123456789abcdef 5 a\nfile 0123456789abcdef 5 a\n",
         "zorva-gamedata-manifest 1\nversion 0123456789abcdef\nversion 0123456789abcdef\n",
         "zorva-gamedata-manifest 1\nfile 0123456789abcdef 5 a\0b\n"s,
+        // Cut inside a name: the record reads well, but of another file.
+        "zorva-gamedata-manifest 1\nfile 0123456789abcdef 5 Stage01/Sk",
     };
     for (const std::string& text : damaged) {
         CDataManifest manifest;
@@ -278,6 +281,25 @@ TEST_F(DataSyncTest, ADamagedManifestCountsAsNoneAndNeverReachesOutsideTheFolder
     EXPECT_EQ(Text("outside.txt"), "keep me");
     // No usable record, so the generator's changed file was backed up, not lost.
     EXPECT_EQ(Text("GameData/Stage01/Sky.bmp.old"), VersionOne()["Stage01/Sky.bmp"]);
+    // In the manifest's place a FIFO that nothing writes to, or a folder: said at once, and no
+    // manifest either.
+    fs::remove(CDataSync::ManifestPath("."));
+    for (int i = 0; i < 2; i++) {
+        std::unique_ptr<CFifoFile> pFifo;
+        if (i == 0)
+            pFifo = std::make_unique<CFifoFile>(CDataSync::ManifestPath("."));
+        else
+            fs::create_directory(CDataSync::ManifestPath("."));
+        testing::internal::CaptureStderr();
+        m_pLast = std::make_unique<CDataSync>(".", SYNC_UPDATE);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "makedata: ./.gamedata.manifest: not a regular file of at most 16 MiB that can be read; treating "
+                  "the data as not written by makedata\n");
+        EXPECT_FALSE(m_pLast->IsUpToDate(0));
+        m_pLast.reset();
+        pFifo.reset();
+        fs::remove(CDataSync::ManifestPath("."));
+    }
 }
 
 TEST_F(DataSyncTest, ManifestRoundTripsAndKeepsFileNamesWithSpaces)

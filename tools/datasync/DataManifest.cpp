@@ -173,6 +173,16 @@ bool CDataManifest::Decode(const std::string& text, std::string* pError)
             *pError = "empty";
         return false;
     }
+    // Every line is written with its end: a last line without one was cut, and may be a record
+    // of a name cut short.
+    if (text.back() != '\n') {
+        if (pError)
+            *pError = "line " + std::to_string(nLine) + " has no end: the file was cut short";
+        m_Files.clear();
+        m_bHasVersion = false;
+        m_bHasGenerator = false;
+        return false;
+    }
     return true;
 }
 

@@ -1,9 +1,13 @@
 #include "DataSync.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -23,13 +27,32 @@ bool EqualNoCase(const std::string& a, const char* b)
     return i == a.size() && !b[i];
 }
 
-bool ReadWhole(const fs::path& path, std::string* pText)
+// A manifest is some 50 bytes a file: this is room for far more files than any data set has.
+const size_t kManifestBound = 16u << 20;
+
+// Regular files only, and none past nBound: a FIFO in the file's place would hold the program for
+// ever, in the open itself unless it is made without waiting, and a folder is no text.
+bool ReadWhole(const fs::path& path, std::string* pText, size_t nBound = SIZE_MAX)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    pText->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    struct stat st;
+    bool bGood = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_size <= nBound;
+    pText->clear();
+    char buffer[65536];
+    while (bGood) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        bGood = n > 0 && pText->size() + (size_t)n <= nBound;
+        if (bGood)
+            pText->append(buffer, (size_t)n);
+    }
+    ::close(fd);
+    return bGood;
 }
 
 MANIFESTFILE Describe(const uint8_t* p, size_t n)
@@ -121,8 +144,17 @@ CDataSync::CDataSync(const std::string& outDir, SYNCMODE mode)
     : m_OutDir(outDir), m_DataDir((fs::path(outDir) / "GameData").string()), m_Mode(mode),
       m_nVersion(HashBytes(nullptr, 0))
 {
-    if (!ReadWhole(ManifestPath(outDir), &m_OldText))
+    std::error_code ec;
+    if (!ReadWhole(ManifestPath(outDir), &m_OldText, kManifestBound)) {
+        // None is what a first generation finds; anything else in its place is said.
+        if (fs::exists(fs::symlink_status(ManifestPath(outDir), ec)))
+            fprintf(stderr,
+                    "makedata: %s: not a regular file of at most %zu MiB that can be read; treating the data as "
+                    "not written by makedata\n",
+                    ManifestPath(outDir).c_str(), kManifestBound >> 20);
+        m_OldText.clear();
         return;
+    }
     std::string error;
     m_bHadManifest = m_Old.Decode(m_OldText, &error);
     if (!m_bHadManifest)

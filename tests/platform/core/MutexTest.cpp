@@ -2,6 +2,7 @@
 // ended by exit() while its threads wait.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,8 +77,8 @@ TEST_F(MutexTest, SecondProcessSeesAlreadyExistsAndRaisesTheFirst) {
     EXPECT_FALSE(RaiseInstanceWindow(name.c_str()));
 }
 
-// The lock file lives only while the mutex is owned, and a waiter left holding the removed file
-// owns the new one, never alongside another process.
+// The lock file lives only while the mutex is owned, readable by its user alone, and a waiter left
+// holding the removed file owns the new one, never alongside another process.
 TEST_F(MutexTest, TheLockFileExistsOnlyWhileOwned) {
     std::string strDir = TempTemplate("zorva-locks");
     ASSERT_NE(mkdtemp(strDir.data()), nullptr);
@@ -91,6 +92,10 @@ TEST_F(MutexTest, TheLockFileExistsOnlyWhileOwned) {
     HANDLE hFirst = CreateMutexA(nullptr, TRUE, name.c_str());
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(Files(), 1);
+    const std::filesystem::path lockPath = std::filesystem::directory_iterator(strDir)->path();
+    struct stat st {};
+    ASSERT_EQ(lstat(lockPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "another user could open and hold it";
     HANDLE hWaiter = CreateMutexA(nullptr, TRUE, name.c_str());
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 
@@ -111,6 +116,22 @@ TEST_F(MutexTest, TheLockFileExistsOnlyWhileOwned) {
     EXPECT_EQ(Files(), 0);
     EXPECT_TRUE(CloseHandle(hFirst));
     EXPECT_EQ(Files(), 0);
+
+    // A link planted where the lock goes, in a shared folder, is not followed: the mutex is
+    // refused, and the file it points to is neither written, truncated, nor removed.
+    const std::string strTarget = strDir + "/target";
+    FILE* pTarget = fopen(strTarget.c_str(), "w");
+    ASSERT_NE(pTarget, nullptr);
+    fputs("kept", pTarget);
+    fclose(pTarget);
+    ASSERT_EQ(symlink(strTarget.c_str(), lockPath.c_str()), 0);
+    EXPECT_EQ(CreateMutexA(nullptr, TRUE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    ASSERT_EQ(lstat(lockPath.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(std::filesystem::file_size(strTarget), 4u);
+    EXPECT_EQ(unlink(lockPath.c_str()), 0);
+    EXPECT_EQ(unlink(strTarget.c_str()), 0);
 
     if (pszOld) {
         setenv("XDG_RUNTIME_DIR", strOld.c_str(), 1);
