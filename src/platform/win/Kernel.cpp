@@ -78,6 +78,8 @@ public:
         if (m_fdLock >= 0) close(m_fdLock);
     }
 
+    const std::string& LockPath() const { return m_strPath; }
+
     bool OpenLockFile() {
         if (m_strHash.empty()) return true;
         // In a shared /tmp a link planted under the lock's name must not lead it to another file.
@@ -195,7 +197,13 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
     std::string hash = (lpName && *lpName) ? HashName(lpName) : std::string();
     auto* pMutex = new CNamedMutex(hash);
     if (!pMutex->OpenLockFile()) {
+        // The caller runs on without the lock, as the other errors let it: the user alone can
+        // learn that a second copy would then go unnoticed, and why.
+        const std::string line = pMutex->LockPath() +
+                                 ": the lock that keeps a second copy of the game from running cannot be opened (" +
+                                 strerror(errno) + "): a second copy will not be noticed";
         delete pMutex;
+        ReportToUser(line.c_str());
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }

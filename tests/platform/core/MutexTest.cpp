@@ -125,8 +125,14 @@ TEST_F(MutexTest, TheLockFileExistsOnlyWhileOwned) {
     fputs("kept", pTarget);
     fclose(pTarget);
     ASSERT_EQ(symlink(strTarget.c_str(), lockPath.c_str()), 0);
+    const size_t nLinesBefore = m_host.GetErrorLines().size();
     EXPECT_EQ(CreateMutexA(nullptr, TRUE, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // The game runs on without the lock, so the user is told that a second copy goes unnoticed.
+    ASSERT_EQ(m_host.GetErrorLines().size(), nLinesBefore + 1);
+    EXPECT_EQ(m_host.GetErrorLines().back(),
+              lockPath.string() + ": the lock that keeps a second copy of the game from running cannot be opened "
+                                  "(Too many levels of symbolic links): a second copy will not be noticed");
     ASSERT_EQ(lstat(lockPath.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(std::filesystem::file_size(strTarget), 4u);
