@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiDialog.h"
 
 namespace {
 
@@ -80,23 +81,14 @@ void Measure(MSGBOX* pBox)
     pBox->nClientH = nButtonY + MSGBOX_BUTTON_HEIGHT + MSGBOX_MARGIN;
 }
 
-void Fill(HDC hdc, int x, int y, int w, int h, COLORREF color)
-{
-    HBRUSH hBrush = CreateSolidBrush(color);
-    HGDIOBJ hOld = SelectObject(hdc, hBrush);
-    PatBlt(hdc, x, y, w, h, PATCOPY);
-    SelectObject(hdc, hOld);
-    DeleteObject(hBrush);
-}
-
 // A one-pixel frame inside the rectangle: top and left in one colour, bottom and right in another.
 void Bevel(HDC hdc, const RECT& rc, COLORREF topLeft, COLORREF bottomRight)
 {
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    Fill(hdc, rc.left, rc.top, w, 1, topLeft);
-    Fill(hdc, rc.left, rc.top, 1, h, topLeft);
-    Fill(hdc, rc.left, rc.bottom - 1, w, 1, bottomRight);
-    Fill(hdc, rc.right - 1, rc.top, 1, h, bottomRight);
+    GdiFillSolid(hdc, rc.left, rc.top, w, 1, topLeft);
+    GdiFillSolid(hdc, rc.left, rc.top, 1, h, topLeft);
+    GdiFillSolid(hdc, rc.left, rc.bottom - 1, w, 1, bottomRight);
+    GdiFillSolid(hdc, rc.right - 1, rc.top, 1, h, bottomRight);
 }
 
 RECT Inset(const RECT& rc, int n) { return RECT{rc.left + n, rc.top + n, rc.right - n, rc.bottom - n}; }
@@ -106,7 +98,7 @@ RECT Inset(const RECT& rc, int n) { return RECT{rc.left + n, rc.top + n, rc.righ
 void DrawButton(HDC hdc, const MSGBOX& box)
 {
     const RECT& rc = box.rcButton;
-    Fill(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, kFace);
+    GdiFillSolid(hdc, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, kFace);
     Bevel(hdc, rc, kFrame, kFrame);
     if (box.bPressed) {
         Bevel(hdc, Inset(rc, 1), kShadow, kShadow);
@@ -145,17 +137,6 @@ void SetPressed(HWND hDlg, MSGBOX* pBox, bool bPressed)
     }
 }
 
-// The client area fits the text, in the middle of the screen, as a box without an owner is.
-void Place(HWND hDlg, const MSGBOX& box)
-{
-    RECT rc = {0, 0, box.nClientW, box.nClientH};
-    AdjustWindowRect(&rc, static_cast<DWORD>(GetWindowLongA(hDlg, GWL_STYLE)), FALSE);
-    const int w = rc.right - rc.left;
-    const int h = rc.bottom - rc.top;
-    SetWindowPos(hDlg, HWND_TOP, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                 h, SWP_NOZORDER);
-}
-
 // OK is pressed by a press and a release over it, by Enter or Space, and, as an OK-only box on
 // Windows is, by Escape and the close box (IDCANCEL, which the dialog's default sends for both).
 INT_PTR BoxProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -171,7 +152,8 @@ INT_PTR BoxProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     switch (uMsg) {
     case WM_INITDIALOG:
         SetWindowTextA(hDlg, pBox->strTitle.c_str());
-        Place(hDlg, *pBox);
+        // The client area fits the text, in the middle of the screen, as a box without an owner is.
+        GdiCentreDialog(hDlg, pBox->nClientW, pBox->nClientH);
         return FALSE;
     case WM_PAINT:
         Paint(hDlg, *pBox);

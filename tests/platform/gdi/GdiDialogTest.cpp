@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiDialog.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"
 
@@ -26,15 +27,6 @@ DIALOGLOG g_log;
 const COLORREF kBackground = RGB(0, 0, 255);
 const COLORREF kMark = RGB(255, 0, 0);
 
-void FillWith(HDC hdc, int x, int y, int w, int h, COLORREF c)
-{
-    HBRUSH hBrush = CreateSolidBrush(c);
-    HGDIOBJ hOld = SelectObject(hdc, hBrush);
-    PatBlt(hdc, x, y, w, h, PATCOPY);
-    SelectObject(hdc, hOld);
-    DeleteObject(hBrush);
-}
-
 // A 100 x 50 dialog that paints itself blue and marks each click with a red 4 x 4 square; a click
 // at x >= 90 ends it with 7.
 INT_PTR TestProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -49,13 +41,13 @@ INT_PTR TestProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     case WM_ERASEBKGND:
-        FillWith(reinterpret_cast<HDC>(wParam), 0, 0, 100, 50, kBackground);
+        GdiFillSolid(reinterpret_cast<HDC>(wParam), 0, 0, 100, 50, kBackground);
         return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hDlg, &ps);
         for (const auto& click : g_log.clicks)
-            FillWith(hdc, click.first, click.second, 4, 4, kMark);
+            GdiFillSolid(hdc, click.first, click.second, 4, 4, kMark);
         EndPaint(hDlg, &ps);
         return TRUE;
     }
