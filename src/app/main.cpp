@@ -1,9 +1,11 @@
-// The program's entry: the real window host, the one game object, then the process frame.
+// The program's entry: the real window host, its message boxes drawn by the program, the one game
+// object, then the process frame.
 #include <cstdio>
 #include <string>
 
 #include "engine/GameFrame.h"
 #include "engine/WinMain.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/host/HostSdl.h"
 #include "scene/Game.h"
 #include "scene/ScrDialog.h"
@@ -22,12 +24,14 @@ int main()
         return 1;
     }
     SetHost(&host);
+    SetMessageBoxPainter(GdiMessageBox);
     SetGameFrame(&g_Game);
     SetScreenDialog(&g_ScrDialog);
     char szCmdLine[] = "";
     const int nResult = WinMain(nullptr, nullptr, szCmdLine, SW_SHOWNORMAL);
     SetScreenDialog(nullptr);
     SetGameFrame(nullptr);
+    SetMessageBoxPainter(nullptr);
     SetHost(nullptr);
     return nResult;
 }

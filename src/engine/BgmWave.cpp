@@ -17,9 +17,18 @@ std::atomic<PFNSCALEVOLUME> g_pfnScaleVolume{PassVolume};
 
 LONG ScaleVolume(LONG lVolume) { return g_pfnScaleVolume.load()(lVolume); }
 
+#define BGM_OPEN_FAILURE "ERROR 23 : ＢＧＭファイルのオープンに失敗しました [%s]\n"
+
 // ERROR 23: the music's file did not open, or its first part could not be buffered.
-void ReportOpenFailure(const char* pszName) {
-    ReportDataError(pszName, "ERROR 23 : ＢＧＭファイルのオープンに失敗しました [%s]\n", pszName);
+void ReportOpenFailure(const char* pszName) { ReportDataError(pszName, BGM_OPEN_FAILURE, pszName); }
+
+// A buffer the device did not make is the file's fault only when its format is one no device
+// plays; otherwise the user would look for a damaged file that is sound.
+void ReportBufferFailure(const char* pszName, HRESULT hr) {
+    if (hr == DSERR_BADFORMAT)
+        ReportOpenFailure(pszName);
+    else
+        DebugPrintf(BGM_OPEN_FAILURE, pszName);
 }
 
 }  // namespace
@@ -88,8 +97,8 @@ int CBgmWave::Open(const char* pszPackPath, const char* pszWavePath, int nLoopSt
     if (!m_Reader.Open(pszPackPath, pszWavePath) || !m_Reader.Rewind()) {
         ReportDataError(pszName, "ERROR 22 : BGMの読み込みに失敗しました [%s]\n", pszName);
         ReportOpenFailure(pszName);
-    } else if (!CreateBuffer()) {
-        ReportOpenFailure(pszName);
+    } else if (HRESULT hr = S_OK; !CreateBuffer(&hr)) {
+        ReportBufferFailure(pszName, hr);
     } else {
         snprintf(m_szWavePath, sizeof m_szWavePath, "%s", pszName);
         m_dwLastWriteCursor = 0;
@@ -101,17 +110,21 @@ int CBgmWave::Open(const char* pszPackPath, const char* pszWavePath, int nLoopSt
             m_dwWritePos += static_cast<DWORD>(nFilled);
             return 1;
         }
-        ReportOpenFailure(pszName);
+        ReportBufferFailure(pszName, E_FAIL);
     }
     ReleaseBuffer();
     Idle();
     return 0;
 }
 
-int CBgmWave::CreateBuffer() {
+int CBgmWave::CreateBuffer(HRESULT* phr) {
+    HRESULT hrLocal = S_OK;
+    HRESULT& hr = phr ? *phr : hrLocal;
+    hr = DSERR_NODRIVER;
     if (!m_lpDS) return 0;
     ReleaseBuffer();
     const WAVEFORMATEX* pwfx = m_Reader.GetFormat();
+    hr = E_FAIL;
     if (!pwfx) return 0;
     WAVEFORMATEX wfx = *pwfx;
     DSBUFFERDESC desc{};
@@ -119,7 +132,8 @@ int CBgmWave::CreateBuffer() {
     desc.dwFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLFREQUENCY;
     desc.dwBufferBytes = 2 * wfx.nAvgBytesPerSec;
     desc.lpwfxFormat = &wfx;
-    if (FAILED(m_lpDS->CreateSoundBuffer(&desc, &m_lpBuffer, nullptr))) {
+    hr = m_lpDS->CreateSoundBuffer(&desc, &m_lpBuffer, nullptr);
+    if (FAILED(hr)) {
         m_lpBuffer = nullptr;
         DebugPrintf("サウンドバッファの作成に失敗しました。\n");
         return 0;

@@ -33,8 +33,12 @@ public:
     // What StartThread does before the thread exists: the wake event and the base volume. A
     // caller that runs the passes itself (tests) starts here.
     int PrepareStream(LPDIRECTSOUND lpDS, LPDIRECTSOUNDBUFFER lpPrimary);
+    // A file that cannot be read, or whose format the device cannot play, is reported as the
+    // file's fault; a device that is missing (said once at start-up) or fails the buffer names no
+    // file to the user, only to the debug log.
     int Open(const char* pszPackPath, const char* pszWavePath, int nLoopStartMs);
-    int CreateBuffer();
+    // 0 without DirectSound or when the buffer cannot be made; *phr, when given, says why.
+    int CreateBuffer(HRESULT* phr = nullptr);
     void Play(int bLoop);
     void ApplyVolume();
     int IsPlaying();

@@ -5,6 +5,7 @@
 
 #include "engine/BmpLoader.h"
 #include "engine/WinMain.h"
+#include "platform/gdi/GdiDialog.h"
 
 namespace {
 
@@ -201,12 +202,7 @@ INT_PTR CScrDialog::OnMessage(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam
 void CScrDialog::OnInitDialog(HWND hDlg)
 {
     SetWindowTextA(hDlg, kDialogTitle);
-    RECT rc = {0, 0, m_Back.nWidth, m_Back.nHeight};
-    AdjustWindowRect(&rc, static_cast<DWORD>(GetWindowLongA(hDlg, GWL_STYLE)), FALSE);
-    const int w = rc.right - rc.left;
-    const int h = rc.bottom - rc.top;
-    SetWindowPos(hDlg, HWND_TOP, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                 h, SWP_NOZORDER);
+    GdiCentreDialog(hDlg, m_Back.nWidth, m_Back.nHeight);
     // A player without a mouse sees from the start which button Enter chooses.
     if (LitButton() < 0) {
         Light(hDlg, m_nChoice);

@@ -56,6 +56,24 @@ TEST_F(SoundBgmTest, OpenPrefillsThreeQuartersOfATwoSecondRing) {
     EXPECT_EQ(Frame(66149), Ring(264596, 4));
 }
 
+// A piece is named to the user only for its own fault: a format no device plays is; a missing
+// device, said once at start-up, names no file.
+TEST_F(SoundBgmTest, OnlyAFaultOfTheFileNamesTheFile) {
+    WAVEIMAGE odd;
+    odd.wBits = 24;
+    odd.data.assign(3 * 2 * 4410, 0);
+    WriteFile("GameData/Music/Odd.wav", BuildWave(odd));
+    EXPECT_EQ(0, m_Wave->Open(kNoPack, ".\\GameData\\Music\\Odd.wav", 0));
+    const std::vector<std::string> lines = m_Host.GetErrorLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("GameData/Music/Odd.wav: ERROR 23 : ", 0), 0u) << lines[0];
+
+    WriteFile("GameData/Music/Song.wav", StereoWave(3 * 44100));
+    CBgmWave silent;  // never given a device
+    EXPECT_EQ(0, silent.Open(kNoPack, kSong, 0));
+    EXPECT_EQ(m_Host.GetErrorLines(), lines);
+}
+
 TEST_F(SoundBgmTest, EachPassRefillsWhatTheWriteCursorMoved) {
     WriteFile("GameData/Music/Song.wav", StereoWave(10 * 44100));
     ASSERT_EQ(1, m_Wave->Open(kNoPack, kSong, 0));

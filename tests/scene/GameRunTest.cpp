@@ -192,6 +192,31 @@ TEST_F(GameRun, EachDataErrorReachesStderrOnceNamingItsFile)
                              "GameData/Stage01/Stage.txt: ERROR 1 : オブジェが定義されていません [K1]"}));
 }
 
+// Without a sound device the user is told so once, as the device's failure: the music the opening,
+// the title and the stage open, and the effects, are sound files, and none may be named damaged.
+TEST_F(GameRun, WithoutASoundDeviceStderrSaysSoOnceAndNamesNoFile)
+{
+    MakeData();
+    m_Host.SetFailAudio(true);
+    m_Host.SetEchoDebug(false);  // the window build's debug output goes nowhere
+    m_Game.m_bStartFromTitle = true;
+    m_Game.m_OnRender = [&](CObservedGame& game) {
+        if (game.GetState() == CGame::STATE_STAGE) {
+            game.m_OnRender = nullptr;
+            CloseSoon(120);
+        }
+    };
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(RunOn(m_Host, m_Game, kLongRun, false), 0);
+    const std::string strErr = ::testing::internal::GetCapturedStderr();
+    // The opening, the title and the stage all came, each of which opens its music.
+    const States states = m_Game.States();
+    for (int nState : {CGame::STATE_OPENING, CGame::STATE_TITLE, CGame::STATE_STAGE})
+        EXPECT_NE(std::find(states.begin(), states.end(), nState), states.end()) << nState;
+    EXPECT_EQ(strErr, "[Zorva] DirectSoundの初期化に失敗しました\n");
+    EXPECT_EQ(m_Host.GetMessageBoxes().size(), 1u);
+}
+
 TEST_F(GameRun, TheLogoLeadsToTheTitleAndItsStartMenuToTheChosenStage)
 {
     MakeData();

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/ddraw/DDraw.h"
 #include "platform/win/Win.h"
@@ -294,6 +295,22 @@ struct PAINTSTRUCT {
 // Sends WM_ERASEBKGND first when an erase is due.
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
+
+// ---- The program's message box ------------------------------------------------------------------
+// Its text (UTF-8; a line a row) in the game's Japanese font from the top left margin, and under
+// it an OK button, in a dialog window in the middle of the screen. It returns when OK is pressed
+// (a click, Enter, Space, Escape or the close box); false, with the reason, when no box could be
+// shown (no font, no window). MessageBoxA draws its boxes with it once the program's entry has
+// made it the painter (SetMessageBoxPainter).
+enum {
+    MSGBOX_FONT_HEIGHT = -16,  // the em in pixels
+    MSGBOX_MARGIN = 16,
+    MSGBOX_GAP = 16,  // between the text and the button
+    MSGBOX_BUTTON_WIDTH = 88,
+    MSGBOX_BUTTON_HEIGHT = 28,
+    MSGBOX_MIN_WIDTH = 200,
+};
+bool GdiMessageBox(const char* pszTextUtf8, const char* pszTitleUtf8, std::string* pReason);
 
 // ---- Global memory blocks -----------------------------------------------------------------------
 #define GMEM_FIXED 0x0000

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/gdi/GdiDialog.h"
 #include "platform/gdi/GdiInternal.h"
 
 namespace {
@@ -445,4 +446,14 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
         h = -h;
     }
     return BitBlt(hdc, x, y, w, h, nullptr, 0, 0, rop == SRCCOPY ? 0 : rop);
+}
+
+BOOL GdiFillSolid(HDC hdc, int x, int y, int w, int h, COLORREF color)
+{
+    HBRUSH hBrush = CreateSolidBrush(color);
+    HGDIOBJ hOld = SelectObject(hdc, hBrush);
+    const BOOL bDone = PatBlt(hdc, x, y, w, h, PATCOPY);
+    SelectObject(hdc, hOld);
+    DeleteObject(hBrush);
+    return bDone;
 }

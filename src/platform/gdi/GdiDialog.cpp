@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiDialog.h"
 #include "platform/host/Host.h"
 #include "platform/win/WinInternal.h"
 
@@ -41,11 +42,7 @@ void FillClient(HWND hDlg, HDC hdc)
 {
     RECT rc;
     GetClientRect(hDlg, &rc);
-    HBRUSH hBrush = CreateSolidBrush(kDialogFace);
-    HGDIOBJ hOld = SelectObject(hdc, hBrush);
-    PatBlt(hdc, 0, 0, rc.right, rc.bottom, PATCOPY);
-    SelectObject(hdc, hOld);
-    DeleteObject(hBrush);
+    GdiFillSolid(hdc, 0, 0, rc.right, rc.bottom, kDialogFace);
 }
 
 LRESULT DialogWndProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -220,6 +217,16 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR, HWND hWndParent, DLGPROC lpDialogFunc
     Dialogs().erase(std::find(Dialogs().begin(), Dialogs().end(), &rec));
     DestroyWindow(hDlg);
     return rec.nResult;
+}
+
+void GdiCentreDialog(HWND hDlg, int clientW, int clientH)
+{
+    RECT rc = {0, 0, clientW, clientH};
+    AdjustWindowRect(&rc, static_cast<DWORD>(GetWindowLongA(hDlg, GWL_STYLE)), FALSE);
+    const int w = rc.right - rc.left;
+    const int h = rc.bottom - rc.top;
+    SetWindowPos(hDlg, HWND_TOP, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
+                 h, SWP_NOZORDER);
 }
 
 BOOL EndDialog(HWND hDlg, INT_PTR nResult)

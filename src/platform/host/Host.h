@@ -113,9 +113,14 @@ public:
         return Present(reinterpret_cast<const uint16_t*>(pBuffer.get()), nPitchBytes, w, h);
     }
 
-    // A message box with only an OK button (text and title UTF-8). Its text also goes to stderr as
-    // one line, "[title] text" (headless: unless quiet, and it never blocks).
+    // A message box with only an OK button (text and title UTF-8): its line on stderr, "[title]
+    // text" (headless: unless quiet; the headless host also keeps it). The box itself is the
+    // program's own, drawn in a dialog window (MessageBoxA), and only where the host waits for it.
     virtual void MessageBox(const char* pszTextUtf8, const char* pszTitleUtf8) = 0;
+    // Whether a message box asked for on this thread is shown and waited for: the window host's
+    // main thread. Elsewhere, and on the headless host unless told to draw them, the box is answered
+    // at once.
+    virtual bool WaitsForMessageBoxes() { return false; }
 
     // The frame loop calls this once at the start of every tick it runs (the headless back end
     // applies its per-tick script here).

@@ -431,6 +431,11 @@ void CHostHeadless::PushDialogClick(int x, int y) {
     }
 }
 
+size_t CHostHeadless::GetDialogEventsLeft() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_dialogEvents.size();
+}
+
 void CHostHeadless::GetDialogPlacement(int* pX, int* pY, int* pW, int* pH) const {
     if (pX) *pX = m_nDlgX;
     if (pY) *pY = m_nDlgY;

@@ -41,6 +41,7 @@ public:
     // Keeps the buffer as the last frame; it is copied out only when the frame is read.
     bool PresentBuffer(const std::shared_ptr<const uint8_t[]>& pBuffer, int nPitchBytes, int w, int h) override;
     void MessageBox(const char* pszTextUtf8, const char* pszTitleUtf8) override;
+    bool WaitsForMessageBoxes() override { return m_bDrawMessageBoxes; }
     // Counts the tick, charges the tick cost to the fake clock, applies the script of this tick.
     void FrameTick() override;
     void SetFullScreen(bool bFullScreen) override;
@@ -72,6 +73,7 @@ public:
     // Input for the next dialog window, in order; a click is a move there, a press and a release.
     void PushDialogEvent(const HOSTEVENT& ev);
     void PushDialogClick(int x, int y);
+    size_t GetDialogEventsLeft() const;  // queued and not yet taken by a dialog
     // Joystick slot 0 or 1: plugged in with this state, or unplugged.
     void SetJoystick(int nSlot, const HOSTJOYSTATE& state);
     void UnplugJoystick(int nSlot);
@@ -146,6 +148,9 @@ public:
     void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }          // no copies on stderr
     void SetEchoDebug(bool bEcho) { m_bEchoDebug = bEcho; }    // debug output copied to stderr
     void SetFailCreateWindow(bool bFail) { m_bFailCreate = bFail; }
+    // Message boxes drawn in the dialog window and run to their answer, as the window host does,
+    // rather than answered at once; the input is what PushDialogEvent queued, then the close box.
+    void SetDrawMessageBoxes(bool bDraw) { m_bDrawMessageBoxes = bDraw; }
 
 private:
     void AdvanceTick();
@@ -208,6 +213,7 @@ private:
     std::deque<HOSTEVENT> m_dialogEvents;
     std::vector<uint16_t> m_dialogFrame;
     int m_nDialogPresents = 0;
+    bool m_bDrawMessageBoxes = false;
     bool m_bQuiet = false;
     bool m_bEchoDebug = true;
     bool m_bFailCreate = false;

@@ -309,6 +309,7 @@ void CHostSdl::ShowCursor(bool bShow) {
 
 bool CHostSdl::PollEvent(HOSTEVENT* pEvent) {
     if (!m_bVideo) return false;
+    const Uint32 nMainId = m_Main.pWindow ? SDL_GetWindowID(m_Main.pWindow) : 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         *pEvent = HOSTEVENT{};
@@ -316,7 +317,10 @@ bool CHostSdl::PollEvent(HOSTEVENT* pEvent) {
             pEvent->type = HOSTEV_CLOSE;
             return true;
         }
-        if (e.type == SDL_WINDOWEVENT && TranslateWindowEvent(e.window, pEvent)) return true;
+        // A dialog's window sends its last events (losing the focus as it goes) after it closed:
+        // they are not the main window's.
+        if (e.type == SDL_WINDOWEVENT && e.window.windowID == nMainId && TranslateWindowEvent(e.window, pEvent))
+            return true;
         if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && TranslateKeyEvent(e.key, pEvent)) return true;
         if (e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED) RefreshJoysticks();
     }
@@ -350,14 +354,13 @@ bool CHostSdl::Present(const uint16_t* pPixels, int nPitchBytes, int w, int h) {
     return ShowFrame(&m_Main, pPixels, nPitchBytes, w, h);
 }
 
+// On stderr first: a terminal that started the game sees why it waits or ends. SDL's own box is
+// not used: on X it draws with the server's core fonts, which may draw none of the text.
 void CHostSdl::MessageBox(const char* pszTextUtf8, const char* pszTitleUtf8) {
-    const char* pszText = pszTextUtf8 ? pszTextUtf8 : "";
-    const char* pszTitle = pszTitleUtf8 ? pszTitleUtf8 : "";
-    // On stderr as well, first: a terminal that started the game sees why it waits or ends.
-    fprintf(stderr, "[%s] %s\n", pszTitle, pszText);
-    if (std::this_thread::get_id() == m_mainThread)
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, pszTitle, pszText, m_Main.pWindow);
+    fprintf(stderr, "[%s] %s\n", pszTitleUtf8 ? pszTitleUtf8 : "", pszTextUtf8 ? pszTextUtf8 : "");
 }
+
+bool CHostSdl::WaitsForMessageBoxes() { return m_bVideo && std::this_thread::get_id() == m_mainThread; }
 
 void CHostSdl::SetFullScreen(bool bFullScreen) {
     if (!m_Main.pWindow) return;
@@ -418,7 +421,16 @@ bool CHostSdl::PollDialogEvent(HOSTEVENT* pEvent) {
     return false;
 }
 
-void CHostSdl::CloseDialogWindow() { CloseView(&m_Dialog); }
+// The main window has the keyboard again when a dialog ends, as an owner does on Windows; without
+// a window manager nobody else would give it back, and the keys would go nowhere.
+void CHostSdl::CloseDialogWindow() {
+    if (!m_Dialog.pWindow) return;
+    CloseView(&m_Dialog);
+    if (m_Main.pWindow && (SDL_GetWindowFlags(m_Main.pWindow) & SDL_WINDOW_SHOWN)) {
+        SDL_RaiseWindow(m_Main.pWindow);
+        SDL_SetWindowInputFocus(m_Main.pWindow);
+    }
+}
 
 // As on a machine with no debugger attached, debug output goes nowhere: the game reads no
 // environment, so there is no switch to turn it on.

@@ -1,6 +1,6 @@
 // The real host: an SDL2 window that shows the 640 x 480 frame, its events and the keyboard.
 // Every call is made from the main thread (SDL's rule); a message box asked for on another
-// thread goes to stderr instead.
+// thread goes to stderr only.
 #pragma once
 #include <string>
 #include <thread>
@@ -38,6 +38,7 @@ public:
     void SleepMs(uint32_t dwMs) override;
     bool Present(const uint16_t* pPixels, int nPitchBytes, int w, int h) override;
     void MessageBox(const char* pszTextUtf8, const char* pszTitleUtf8) override;
+    bool WaitsForMessageBoxes() override;
     void FrameTick() override {}
     void SetFullScreen(bool bFullScreen) override;
     bool OpenDialogWindow(const char* pszTitleUtf8, int clientW, int clientH, int x, int y) override;

@@ -85,6 +85,37 @@ std::string GameTextToUtf8(const char* pszText) {
     return out;
 }
 
+std::string Utf8ToGameText(const std::string& strUtf8) {
+    static std::mutex s_lock;
+    static iconv_t s_cd = iconv_open("CP932", "UTF-8");
+    std::string out;
+    out.reserve(strUtf8.size());
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(strUtf8.data());
+    const size_t n = strUtf8.size();
+    std::lock_guard<std::mutex> guard(s_lock);
+    for (size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            out += static_cast<char>(p[i++]);
+            continue;
+        }
+        const size_t nLen = Utf8Length(p + i, n - i);
+        char in[4];
+        char conv[4];
+        char* pIn = in;
+        char* pOut = conv;
+        size_t nIn = nLen, nOut = sizeof(conv);
+        std::memcpy(in, p + i, nLen);
+        if (s_cd != reinterpret_cast<iconv_t>(-1) && nLen > 0) {
+            iconv(s_cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(s_cd, &pIn, &nIn, &pOut, &nOut) == static_cast<size_t>(-1) || nIn != 0) pOut = conv;
+        }
+        if (pOut == conv) out += '?';
+        out.append(conv, static_cast<size_t>(pOut - conv));
+        i += nLen > 0 ? nLen : 1;
+    }
+    return out;
+}
+
 void ReportToUser(const char* pszText) {
     IHost* pHost = GetHost();
     // A line the host would drop is not worth converting.

@@ -291,8 +291,15 @@ BOOL UnhookWindowsHookEx(HHOOK hhk);
 LRESULT CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
 
 void InitCommonControls();
-// Text and caption are UTF-8. Shown by the host; headless hosts record it and never block.
+// Text and caption are the game's text (UTF-8, with code-page-932 pieces from its data). The
+// host prints it on stderr (the headless one records it); where the host waits for boxes, the
+// painter draws the box and returns at its OK, and where none can be shown stderr says so and
+// the program goes on. Always IDOK.
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// Draws a message box in a dialog window and returns once it is answered; false, with the reason,
+// when no box could be shown. The drawing lives above this library: the program's entry sets it.
+typedef bool (*PFNMESSAGEBOXPAINTER)(const char* pszTextUtf8, const char* pszTitleUtf8, std::string* pReason);
+void SetMessageBoxPainter(PFNMESSAGEBOXPAINTER pfnPainter);
 
 // ---- Time ---------------------------------------------------------------------------------------
 DWORD timeGetTime();
@@ -324,6 +331,9 @@ BOOL RaiseInstanceWindow(const char* pszMutexName);
 // kept and every other byte is read as code page 932; a byte that is neither becomes U+FFFD. A
 // half-width katakana followed by a byte that could end a UTF-8 sequence is taken for UTF-8.
 std::string GameTextToUtf8(const char* pszText);
+// UTF-8 text as the game's code page 932, for drawing it with the game's fonts; a character the
+// code page lacks, or a byte that is not UTF-8, becomes '?'.
+std::string Utf8ToGameText(const std::string& strUtf8);
 // A line for the user about data the game refused or found damaged (game text, no line end
 // needed): converted and handed to the host, which prints each distinct line once a run on
 // stderr. Nothing happens without a host.

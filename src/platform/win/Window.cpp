@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -634,11 +635,27 @@ LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM) { return 0; }
 
 void InitCommonControls() {}
 
+namespace {
+std::atomic<PFNMESSAGEBOXPAINTER> g_pfnMessageBoxPainter{nullptr};
+}
+
+void SetMessageBoxPainter(PFNMESSAGEBOXPAINTER pfnPainter) { g_pfnMessageBoxPainter = pfnPainter; }
+
 int MessageBoxA(HWND, LPCSTR lpText, LPCSTR lpCaption, UINT) {
-    if (IHost* pHost = GetHost())
-        pHost->MessageBox(Text(lpText), Text(lpCaption));
-    else
-        fprintf(stderr, "[%s] %s\n", Text(lpCaption), Text(lpText));
+    const std::string strText = GameTextToUtf8(lpText);
+    const std::string strTitle = GameTextToUtf8(lpCaption);
+    IHost* pHost = GetHost();
+    if (!pHost) {
+        fprintf(stderr, "[%s] %s\n", strTitle.c_str(), strText.c_str());
+        return IDOK;
+    }
+    pHost->MessageBox(strText.c_str(), strTitle.c_str());
+    if (!pHost->WaitsForMessageBoxes()) return IDOK;
+    std::string strReason = "nothing here draws one";
+    const PFNMESSAGEBOXPAINTER pfnPainter = g_pfnMessageBoxPainter;
+    if (!pfnPainter || !pfnPainter(strText.c_str(), strTitle.c_str(), &strReason))
+        fprintf(stderr, "[%s] the box above could not be shown (%s); going on without it\n", strTitle.c_str(),
+                strReason.c_str());
     return IDOK;
 }
 
