@@ -198,11 +198,17 @@ struct NOTEEV {
     double fJitter;  // a little life on top, loudness only
 };
 
+int BarsOf(const THEME& t) {
+    int nBars = t.form.empty() ? t.nBars : 0;
+    for (const SECTION& section : t.form) nBars += section.nBars;
+    return nBars;
+}
+
 class CGrid {
 public:
     explicit CGrid(const THEME& t)
         : m_fStep(kRate * 60.0 / (t.fBpm * t.nStepsPerBeat)), m_fSwing(t.fSwing),
-          m_nSteps(t.nBars * t.nBeatsPerBar * t.nStepsPerBeat) {}
+          m_nSteps(BarsOf(t) * t.nBeatsPerBar * t.nStepsPerBeat) {}
     int64_t Frame(int nStep) const {
         double f = (nStep + (nStep % 2 ? m_fSwing : 0.0)) * m_fStep;
         return static_cast<int64_t>(f + 0.5);
@@ -238,34 +244,36 @@ void AddNote(const CGrid& grid, const PART& p, int nStep, int nSteps, double fNo
     out.push_back({a, nHeld > 1 ? nHeld : 1, fNote, fVel, Humanise(static_cast<uint32_t>(out.size() * 31 + nStep))});
 }
 
-std::vector<NOTEEV> Events(const THEME& theme, const PART& p, const std::vector<CHORD>& chords) {
-    CGrid grid(theme);
-    std::vector<NOTEEV> events;
+// A part's notes in one section, from step nFrom of the piece for nSteps, its score and the
+// section's chords counted from there.
+void SectionEvents(const CGrid& grid, const PART& p, const std::vector<CHORD>& chords, int nFrom, int nSteps,
+                   std::vector<NOTEEV>& events) {
+    const int nEnd = nFrom + nSteps;
     if (p.kind == PK_PAD) {
-        for (int s = 0; !chords.empty() && s < grid.Steps();) {
-            const CHORD& c = ChordAt(chords, s);
-            int nLeft = c.nStart + c.nSteps - s % (chords.back().nStart + chords.back().nSteps);
+        for (int s = nFrom; !chords.empty() && s < nEnd;) {
+            const CHORD& c = ChordAt(chords, s - nFrom);
+            int nLeft = c.nStart + c.nSteps - (s - nFrom) % (chords.back().nStart + chords.back().nSteps);
             for (int n : Voicing(c, p.nCentre)) AddNote(grid, p, s, nLeft, n, 0.8, events);
             s += nLeft > 0 ? nLeft : 1;
         }
-        return events;
+        return;
     }
     if (p.kind == PK_DRUM) {
         std::string hits;
         for (char ch : Expand(p.pszScore))
             if (ch != ' ') hits += ch;
-        for (int s = 0; !hits.empty() && s < grid.Steps(); s++) {
-            char ch = hits[s % hits.size()];
+        for (int s = nFrom; !hits.empty() && s < nEnd; s++) {
+            char ch = hits[(s - nFrom) % hits.size()];
             double v = ch == 'X' ? 1.0 : (ch == 'x' ? 0.75 : (ch == 'o' ? 0.4 : 0.0));
             if (v > 0) AddNote(grid, p, s, 1, 0, v, events);
         }
-        return events;
+        return;
     }
     std::vector<TOKEN> tokens = Tokenise(p.pszScore);
-    if (tokens.empty()) return events;
-    for (int s = 0, i = 0; s < grid.Steps(); i = (i + 1) % static_cast<int>(tokens.size())) {
+    if (tokens.empty()) return;
+    for (int s = nFrom, i = 0; s < nEnd; i = (i + 1) % static_cast<int>(tokens.size())) {
         const TOKEN& t = tokens[i];
-        const CHORD& c = ChordAt(chords, s);
+        const CHORD& c = ChordAt(chords, s - nFrom);
         std::vector<int> notes;
         if (p.kind == PK_LINE) {
             int n = NoteOf(t.body);
@@ -294,6 +302,25 @@ std::vector<NOTEEV> Events(const THEME& theme, const PART& p, const std::vector<
         for (int n : notes) AddNote(grid, p, s, t.nSteps, n, t.fVel, events);
         s += t.nSteps;
     }
+}
+
+std::vector<NOTEEV> Events(const THEME& theme, const PART& p) {
+    CGrid grid(theme);
+    std::vector<NOTEEV> events;
+    if (theme.form.empty()) {
+        SectionEvents(grid, p, ParseChords(theme.pszChords), 0, grid.Steps(), events);
+    } else {
+        const int nStepsPerBar = theme.nBeatsPerBar * theme.nStepsPerBeat;
+        int nFrom = 0;
+        for (size_t k = 0; k < theme.form.size(); ++k) {
+            const SECTION& section = theme.form[k];
+            if (p.nIn == 0 || (p.nIn >> k & 1))
+                SectionEvents(grid, p, ParseChords(section.pszChords), nFrom, section.nBars * nStepsPerBar, events);
+            nFrom += section.nBars * nStepsPerBar;
+        }
+    }
+    if (p.kind != PK_DRUM)
+        for (NOTEEV& ev : events) ev.fNote += theme.nTranspose;
     return events;
 }
 
@@ -889,8 +916,13 @@ void AddRoom(const std::vector<float>& send, double fSize, std::vector<float>& l
     }
 }
 
-void AddScaled(const float* pFrom, size_t n, float g, float* pTo) {
-    for (size_t i = 0; i < n; ++i) pTo[i] += pFrom[i] * g;
+// A note into both sides and the room's send, in one pass over it.
+void AddNote(const float* pFrom, size_t n, const float g[3], float* pLeft, float* pRight, float* pSend) {
+    for (size_t i = 0; i < n; ++i) {
+        pLeft[i] += pFrom[i] * g[0];
+        pRight[i] += pFrom[i] * g[1];
+        pSend[i] += pFrom[i] * g[2];
+    }
 }
 
 void Normalise(std::vector<float>& left, std::vector<float>& right) {
@@ -906,7 +938,6 @@ void Normalise(std::vector<float>& left, std::vector<float>& right) {
 
 MUSICPIECE RenderTheme(const THEME& theme) {
     CGrid grid(theme);
-    const std::vector<CHORD> chords = ParseChords(theme.pszChords);
     const size_t nLoop = static_cast<size_t>(grid.Frame(grid.Steps()));
     const size_t nTotal = nLoop + static_cast<size_t>(kTailSeconds * kRate);
     // Kept from piece to piece on each thread: touching fresh pages costs more than the music.
@@ -920,7 +951,7 @@ MUSICPIECE RenderTheme(const THEME& theme) {
         double gl = g * Cosine(fAngle), gr = g * Sine(fAngle), gs = g * p.fReverb;
         // A note played again the same way sounds the same: it is made once.
         std::map<std::tuple<double, int64_t, double>, SOUND> made;
-        for (const NOTEEV& ev : Events(theme, p, chords)) {
+        for (const NOTEEV& ev : Events(theme, p)) {
             SOUND& sound = made[std::make_tuple(ev.fNote, ev.nHeld, ev.fVel)];
             if (sound.empty()) {
                 NOTEEV own = ev;
@@ -931,11 +962,9 @@ MUSICPIECE RenderTheme(const THEME& theme) {
                     PlayInstrument(p.nSound, p.fTone, own, sound);
             }
             size_t n = std::min(sound.size(), nTotal - static_cast<size_t>(ev.nStart));
-            const float fl = static_cast<float>(gl * ev.fJitter), fr = static_cast<float>(gr * ev.fJitter),
-                        fs = static_cast<float>(gs * ev.fJitter);
-            AddScaled(sound.data(), n, fl, &left[ev.nStart]);
-            AddScaled(sound.data(), n, fr, &right[ev.nStart]);
-            AddScaled(sound.data(), n, fs, &send[ev.nStart]);
+            const float g[3] = {static_cast<float>(gl * ev.fJitter), static_cast<float>(gr * ev.fJitter),
+                                static_cast<float>(gs * ev.fJitter)};
+            AddNote(sound.data(), n, g, &left[ev.nStart], &right[ev.nStart], &send[ev.nStart]);
         }
     }
     if (theme.fRoom > 0) AddRoom(send, theme.fRoom, left, right);
