@@ -135,12 +135,18 @@ double Tempo(const std::vector<float>& mono, double fLow = 50, double fHigh = 22
     return fBestBpm;
 }
 
-THEMEMEASURE Measure(const PCMWAVE& w)
+std::vector<float> Mono(const PCMWAVE& w)
 {
-    THEMEMEASURE m;
     std::vector<float> mono(w.Frames());
     for (size_t i = 0; i < mono.size(); i++)
         mono[i] = 0.5f * (w.channels[0][i] + w.channels[1][i]);
+    return mono;
+}
+
+THEMEMEASURE Measure(const PCMWAVE& w)
+{
+    THEMEMEASURE m;
+    const std::vector<float> mono = Mono(w);
     m.fBpm = Tempo(mono);
     // Pitch classes from 60 Hz to 2.5 kHz; each loses a share of the one a fifth below it, whose
     // third harmonic it partly is.
@@ -374,13 +380,9 @@ TEST_F(SoundWaves, TheBossesFightsQuickenToTheLast)
     for (size_t i = 0; i < s_Themes.size(); i++) {
         if (!IsBoss(i))
             continue;
-        const PCMWAVE& w = s_Themes[i];
-        std::vector<float> mono(w.Frames());
-        for (size_t k = 0; k < mono.size(); k++)
-            mono[k] = 0.5f * (w.channels[0][k] + w.channels[1][k]);
         // In 7/8 the eighths pair up but for the bar's last three: their pace is sought among quarters.
-        const double fPulse = Tempo(mono, 130, 200);
-        const THEMEMEASURE m = Measure(w);
+        const double fPulse = Tempo(Mono(s_Themes[i]), 130, 200);
+        const THEMEMEASURE m = Measure(s_Themes[i]);
         printf("%-8s %7.1f %-2s %-6s %6.0fHz\n", kThemes[i].pszScene, fPulse, kPitchNames[m.nKey],
                m.bMinor ? "minor" : "major", m.fCentroid);
         EXPECT_GT(fPulse, fLast * 1.03) << kThemes[i].pszPath;

@@ -22,6 +22,9 @@
 
 namespace {
 
+// Each piece's first section's chords, heard again after its second.
+const char* const kTitleA =
+    "D:16 A/C#:16 Bm:16 G:16 D/F#:16 G:16 Em7:8 A:8 D:16 G:16 A:16 F#m:16 Bm:16 G:16 A:16 Bb:8 C:8 Asus4:8 A:8";
 // A: the anthem; B: its relative minor, the strings' song over a half-time beat; A': the anthem with
 // a bell answering it.
 const THEME kTitle = {
@@ -56,9 +59,9 @@ const THEME kTitle = {
         {PK_DRUM, DR_CRASH, "X...............(................)7", 0, -12, -0.2, 0.2, 1, 0},
     },
     0.5, true,
-    {{16, "D:16 A/C#:16 Bm:16 G:16 D/F#:16 G:16 Em7:8 A:8 D:16 G:16 A:16 F#m:16 Bm:16 G:16 A:16 Bb:8 C:8 Asus4:8 A:8"},
+    {{16, kTitleA},
      {8, "Bm:16 G:16 D:16 A:16 Bm:16 G:16 Em7:16 A:16"},
-     {16, "D:16 A/C#:16 Bm:16 G:16 D/F#:16 G:16 Em7:8 A:8 D:16 G:16 A:16 F#m:16 Bm:16 G:16 A:16 Bb:8 C:8 Asus4:8 A:8"}},
+     {16, kTitleA}},
 };
 
 // Her hum (B D# F# G# F# D# E C#) comes back in the music box.
@@ -97,6 +100,8 @@ const THEME kCrisis = {
     0.7, true,
 };
 
+const char* const kStage1A =
+    "G:8 Em:8 C:8 D:8 G:8 Em:8 Am:4 D:4 G:8 C:8 D:8 Bm:8 Em:8 C:8 D:8 Am:4 D7:4 G:8";
 // A: the chip lead's tune; B: a marimba over new chords, the beat laid back; A': the tune with a bell
 // under it.
 const THEME kStage1 = {
@@ -125,11 +130,13 @@ const THEME kStage1 = {
         {PK_DRUM, DR_CRASH, "x.......(........)7", 0, -10, -0.3, 0.2, 1, 0},
     },
     0.45, true,
-    {{16, "G:8 Em:8 C:8 D:8 G:8 Em:8 Am:4 D:4 G:8 C:8 D:8 Bm:8 Em:8 C:8 D:8 Am:4 D7:4 G:8"},
+    {{16, kStage1A},
      {8, "C:8 D:8 Bm:8 Em:8 Am:8 D:8 G:8 D7:8"},
-     {16, "G:8 Em:8 C:8 D:8 G:8 Em:8 Am:4 D:4 G:8 C:8 D:8 Bm:8 Em:8 C:8 D:8 Am:4 D7:4 G:8"}},
+     {16, kStage1A}},
 };
 
+const char* const kStage2A =
+    "Em:16 Em:16 Am:16 Am:16 C:16 B7:16 Em:16 Em:16 C:16 Am:16 B7:16 B7:16";
 // A: the saw lead and the bell over the acid bass; B: brass in the relative major's colours, the
 // anvils quiet; A': again with voices behind it.
 const THEME kStage2 = {
@@ -155,11 +162,13 @@ const THEME kStage2 = {
         {PK_DRUM, DR_RIM, "(................)3 ......x.....x.xx", 0, -8, 0.4, 0.2, 1, 0},
     },
     0.6, true,
-    {{12, "Em:16 Em:16 Am:16 Am:16 C:16 B7:16 Em:16 Em:16 C:16 Am:16 B7:16 B7:16"},
+    {{12, kStage2A},
      {8, "Am:16 C:16 G:16 D:16 Am:16 C:16 B7:16 B7:16"},
-     {12, "Em:16 Em:16 Am:16 Am:16 C:16 B7:16 Em:16 Em:16 C:16 Am:16 B7:16 B7:16"}},
+     {12, kStage2A}},
 };
 
+const char* const kStage3A =
+    "A:12 Bb:12 A:12 A:12 Dm:12 Gm:12 A:12 A:12 Dm:12 C:12 Bb:12 A:12 Gm:12 Bb:12 A7:12 A:12";
 // A: the whistle's tune in A; B: the nylon guitar alone over D minor with brass, then A again and
 // half of B.
 const THEME kStage3 = {
@@ -186,12 +195,14 @@ const THEME kStage3 = {
         {PK_DRUM, DR_SHAKER, "..x..x..x..x", 0, -10, -0.5, 0.1, 1, 0},
     },
     0.75, true,
-    {{16, "A:12 Bb:12 A:12 A:12 Dm:12 Gm:12 A:12 A:12 Dm:12 C:12 Bb:12 A:12 Gm:12 Bb:12 A7:12 A:12"},
+    {{16, kStage3A},
      {16, "Dm:12 Dm:12 Gm:12 Gm:12 C:12 C:12 F:12 A:12 Dm:12 Bb:12 Gm:12 A:12 Dm:12 Gm:12 A7:12 A:12"},
-     {16, "A:12 Bb:12 A:12 A:12 Dm:12 Gm:12 A:12 A:12 Dm:12 C:12 Bb:12 A:12 Gm:12 Bb:12 A7:12 A:12"},
+     {16, kStage3A},
      {8, "Dm:12 Gm:12 C:12 F:12 Bb:12 Gm:12 A7:12 A:12"}},
 };
 
+const char* const kStage4A =
+    "F#m9:20 Dmaj7:20 Bm7:20 C#m7:20 F#m9:20 Dmaj7:20 Bm7:20 C#7:20";
 // A: the flute over glass bells; B: an electric piano's tune in D and E, the brushes halved; A': the
 // flute with voices.
 const THEME kStage4 = {
@@ -217,11 +228,13 @@ const THEME kStage4 = {
         {PK_DRUM, DR_RIM, "............X.......", 0, -6, -0.3, 0.3, 1, 0},
     },
     0.85, true,
-    {{8, "F#m9:20 Dmaj7:20 Bm7:20 C#m7:20 F#m9:20 Dmaj7:20 Bm7:20 C#7:20"},
+    {{8, kStage4A},
      {8, "Dmaj7:20 E:20 C#m7:20 F#m:20 Dmaj7:20 E:20 Bm7:20 C#7:20"},
-     {8, "F#m9:20 Dmaj7:20 Bm7:20 C#m7:20 F#m9:20 Dmaj7:20 Bm7:20 C#7:20"}},
+     {8, kStage4A}},
 };
 
+const char* const kStage5A =
+    "Gm:16 Eb:16 Cm:16 D:16 Gm:16 Eb:16 F:16 D7:16 Cm:16 Gm:16 Bb:16 D:16 Eb:16 Gm:16 Adim:8 D7:8 D:16";
 // A: brass over the organ and the string ostinato; B: the organ sings over E flat and F, toms for the
 // snare; A': the brass again with a bell above.
 const THEME kStage5 = {
@@ -251,9 +264,9 @@ const THEME kStage5 = {
         {PK_DRUM, DR_CRASH, "X...............(................)3", 0, -13, -0.25, 0.3, 1, 0},
     },
     0.65, true,
-    {{16, "Gm:16 Eb:16 Cm:16 D:16 Gm:16 Eb:16 F:16 D7:16 Cm:16 Gm:16 Bb:16 D:16 Eb:16 Gm:16 Adim:8 D7:8 D:16"},
+    {{16, kStage5A},
      {8, "Eb:16 F:16 Gm:16 Gm:16 Cm:16 D:16 Gm:16 D7:16"},
-     {16, "Gm:16 Eb:16 Cm:16 D:16 Gm:16 Eb:16 F:16 D7:16 Cm:16 Gm:16 Bb:16 D:16 Eb:16 Gm:16 Adim:8 D7:8 D:16"}},
+     {16, kStage5A}},
 };
 
 // The bosses' fights share one riff and its falling motif (5, 3, 1 of the minor), each boss a key of
@@ -267,6 +280,8 @@ struct BOSSPLAN {
 };
 const BOSSPLAN kBossPlans[5] = {{288, -1, 0.5}, {304, 3, 0.6}, {320, -2, 0.7}, {336, 1, 0.85}, {360, 0, 1.0}};
 
+const char* const kBossA =
+    "Bbm:14 Gb:14 Ebm:14 F:14 Bbm:14 Gb:14 Cdim:14 F7:14 Bbm:14 Db:14 Gb:14 F:14 Ebm:14 Bbm/F:14 Gb:14 F7:14";
 THEME BossTheme(int nBoss) {
     const BOSSPLAN& plan = kBossPlans[nBoss - 1];
     const double t = plan.fDrive;
@@ -295,10 +310,10 @@ THEME BossTheme(int nBoss) {
             {PK_DRUM, DR_CRASH, "X.............(..............)3", 0, -13, -0.3, 0.2, 1, 0},
         },
         0.4, true,
-        {{16, "Bbm:14 Gb:14 Ebm:14 F:14 Bbm:14 Gb:14 Cdim:14 F7:14 Bbm:14 Db:14 Gb:14 F:14 Ebm:14 Bbm/F:14 Gb:14 F7:14"},
+        {{16, kBossA},
          {16, "(Gbmaj7:14 Ab:14 Fm:14 Bbm:14 Ebm7:14 Gb:14 F:14 F7:14)2"},
-         {16, "Bbm:14 Gb:14 Ebm:14 F:14 Bbm:14 Gb:14 Cdim:14 F7:14 Bbm:14 Db:14 Gb:14 F:14 Ebm:14 Bbm/F:14 Gb:14 F7:14"},
-         {8, "Bbm:14 Gb:14 Ebm:14 F:14 Bbm:14 Gb:14 Cdim:14 F7:14"}},
+         {16, kBossA},
+         {8, kBossA}},
         plan.nTranspose,
     };
     // Each boss after the first brings one more layer.
