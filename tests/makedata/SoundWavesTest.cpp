@@ -1,7 +1,9 @@
 // The generated sound as the mixer plays it: every effect and every piece of music keeps under its
 // ceiling, so that together they leave the mix its headroom, and the music is levelled alike; the
-// gliding effects hold nothing above their top partial (nothing folds back as a mirror image); and
-// every scene's theme is its own, told apart by a measured tempo, key and sound.
+// gliding effects hold nothing above their top partial (nothing folds back as a mirror image);
+// every scene's theme is its own, told apart by a measured tempo, key and sound; the title's, the
+// rides' and the fights' music runs a minute before it comes round and joins its start without a
+// click; and the five bosses' fights, one family, each have their own key and quicken to the last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,8 +89,9 @@ struct THEMEMEASURE {
 };
 
 // Onsets as rises of the log energy of the signal's slope, 10 ms a frame; the tempo is the beat
-// period whose first four multiples line up best with them, leaning towards 120 a minute.
-double Tempo(const std::vector<float>& mono)
+// period whose first four multiples line up best with them, leaning towards 120 a minute, sought
+// from fLow to fHigh a minute.
+double Tempo(const std::vector<float>& mono, double fLow = 50, double fHigh = 220)
 {
     const size_t nHop = 441;
     std::vector<double> onsets;
@@ -118,7 +121,7 @@ double Tempo(const std::vector<float>& mono)
         return acc / n;
     };
     double fBest = -1e9, fBestBpm = 0;
-    for (double fBpm = 50; fBpm <= 220; fBpm += 0.5) {
+    for (double fBpm = fLow; fBpm <= fHigh; fBpm += 0.5) {
         double acc = 0;
         for (int k = 1; k <= 4; k++)
             acc += lineUp(6000.0 / fBpm * k);
@@ -132,12 +135,18 @@ double Tempo(const std::vector<float>& mono)
     return fBestBpm;
 }
 
-THEMEMEASURE Measure(const PCMWAVE& w)
+std::vector<float> Mono(const PCMWAVE& w)
 {
-    THEMEMEASURE m;
     std::vector<float> mono(w.Frames());
     for (size_t i = 0; i < mono.size(); i++)
         mono[i] = 0.5f * (w.channels[0][i] + w.channels[1][i]);
+    return mono;
+}
+
+THEMEMEASURE Measure(const PCMWAVE& w)
+{
+    THEMEMEASURE m;
+    const std::vector<float> mono = Mono(w);
     m.fBpm = Tempo(mono);
     // Pitch classes from 60 Hz to 2.5 kHz; each loses a share of the one a fifth below it, whose
     // third harmonic it partly is.
@@ -214,8 +223,18 @@ const THEMEFILE kThemes[] = {
     {"title", "Title/StartMenu.wav"},  {"opening", "Opening/Opening.wav"}, {"attack", "Opening/Crisis.wav"},
     {"stage 1", "Stage01/Stage01.wav"}, {"stage 2", "Stage02/Stage02.wav"}, {"stage 3", "Stage03/Stage03.wav"},
     {"stage 4", "Stage04/Stage04.wav"}, {"stage 5", "Stage05/Stage05.wav"}, {"boss", "Stage01/Boss.wav"},
-    {"ending", "Ending/Ending.wav"},    {"dawn", "Ending/Dawn.wav"},
+    {"ending", "Ending/Ending.wav"},    {"dawn", "Ending/Dawn.wav"},       {"boss 2", "Stage02/Boss.wav"},
+    {"boss 3", "Stage03/Boss.wav"},     {"boss 4", "Stage04/Boss.wav"},    {"boss 5", "Stage05/Boss.wav"},
 };
+
+bool IsBoss(size_t nTheme) { return fs::path(kThemes[nTheme].pszPath).filename() == "Boss.wav"; }
+
+// What is heard again and again, a whole ride or fight long.
+bool IsLongLoop(size_t nTheme)
+{
+    const std::string scene = kThemes[nTheme].pszScene;
+    return IsBoss(nTheme) || scene == "title" || scene.rfind("stage", 0) == 0;
+}
 
 bool IsMusic(const fs::path& path)
 {
@@ -313,9 +332,60 @@ TEST_F(SoundWaves, EveryScenesThemeHasItsOwnTempoKeyAndSound)
         for (size_t j = i + 1; j < measures.size(); j++) {
             const THEMEMEASURE &a = measures[i], &b = measures[j];
             SCOPED_TRACE(std::string(kThemes[i].pszScene) + " and " + kThemes[j].pszScene);
-            EXPECT_GT(std::fabs(std::log(a.fBpm / b.fBpm)), std::log(1.04));
             EXPECT_TRUE(a.nKey != b.nKey || a.bMinor != b.bMinor);
-            EXPECT_GT(SoundDistance(a, b), 1.0);
+            const double fPaceApart = std::fabs(std::log(a.fBpm / b.fBpm)), fSoundApart = SoundDistance(a, b);
+            // The bosses' fights share their riff and band: their keys and their pace (below) tell
+            // them apart; from another scene's a fight's key and its pace or its band.
+            if (IsBoss(i) && IsBoss(j))
+                continue;
+            if (IsBoss(i) || IsBoss(j)) {
+                EXPECT_TRUE(fPaceApart > std::log(1.04) || fSoundApart > 1.0) << fPaceApart << " " << fSoundApart;
+                continue;
+            }
+            EXPECT_GT(fPaceApart, std::log(1.04));
+            EXPECT_GT(fSoundApart, 1.0);
         }
+    }
+}
+
+TEST_F(SoundWaves, TheLongLoopsRunAMinuteAndJoinTheirStartWithoutAClick)
+{
+    printf("%-8s %7s %13s %13s\n", "theme", "length", "seam step", "largest step");
+    int nLong = 0;
+    for (size_t i = 0; i < s_Themes.size(); i++) {
+        if (!IsLongLoop(i))
+            continue;
+        nLong++;
+        const PCMWAVE& w = s_Themes[i];
+        const size_t n = w.Frames();
+        ASSERT_GT(n, 1u) << kThemes[i].pszPath;
+        double fSeam = 0, fLargest = 0;
+        for (const std::vector<float>& c : w.channels) {
+            fSeam = std::max(fSeam, static_cast<double>(std::fabs(c[0] - c[n - 1])));
+            for (size_t k = 1; k < n; k++)
+                fLargest = std::max(fLargest, static_cast<double>(std::fabs(c[k] - c[k - 1])));
+        }
+        const double fSeconds = static_cast<double>(n) / w.nRate;
+        printf("%-8s %6.1fs %13.4f %13.4f\n", kThemes[i].pszScene, fSeconds, fSeam, fLargest);
+        EXPECT_GE(fSeconds, 60.0) << kThemes[i].pszPath;
+        EXPECT_LE(fSeam, fLargest) << kThemes[i].pszPath;
+    }
+    EXPECT_EQ(nLong, 11);  // the title, five rides, five fights
+}
+
+TEST_F(SoundWaves, TheBossesFightsQuickenToTheLast)
+{
+    printf("%-8s %7s %-9s %7s\n", "boss", "pulse", "key", "centre");
+    double fLast = 0;
+    for (size_t i = 0; i < s_Themes.size(); i++) {
+        if (!IsBoss(i))
+            continue;
+        // In 7/8 the eighths pair up but for the bar's last three: their pace is sought among quarters.
+        const double fPulse = Tempo(Mono(s_Themes[i]), 130, 200);
+        const THEMEMEASURE m = Measure(s_Themes[i]);
+        printf("%-8s %7.1f %-2s %-6s %6.0fHz\n", kThemes[i].pszScene, fPulse, kPitchNames[m.nKey],
+               m.bMinor ? "minor" : "major", m.fCentroid);
+        EXPECT_GT(fPulse, fLast * 1.03) << kThemes[i].pszPath;
+        fLast = fPulse;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -197,11 +198,17 @@ struct NOTEEV {
     double fJitter;  // a little life on top, loudness only
 };
 
+int BarsOf(const THEME& t) {
+    int nBars = t.form.empty() ? t.nBars : 0;
+    for (const SECTION& section : t.form) nBars += section.nBars;
+    return nBars;
+}
+
 class CGrid {
 public:
     explicit CGrid(const THEME& t)
         : m_fStep(kRate * 60.0 / (t.fBpm * t.nStepsPerBeat)), m_fSwing(t.fSwing),
-          m_nSteps(t.nBars * t.nBeatsPerBar * t.nStepsPerBeat) {}
+          m_nSteps(BarsOf(t) * t.nBeatsPerBar * t.nStepsPerBeat) {}
     int64_t Frame(int nStep) const {
         double f = (nStep + (nStep % 2 ? m_fSwing : 0.0)) * m_fStep;
         return static_cast<int64_t>(f + 0.5);
@@ -237,34 +244,36 @@ void AddNote(const CGrid& grid, const PART& p, int nStep, int nSteps, double fNo
     out.push_back({a, nHeld > 1 ? nHeld : 1, fNote, fVel, Humanise(static_cast<uint32_t>(out.size() * 31 + nStep))});
 }
 
-std::vector<NOTEEV> Events(const THEME& theme, const PART& p, const std::vector<CHORD>& chords) {
-    CGrid grid(theme);
-    std::vector<NOTEEV> events;
+// A part's notes in one section, from step nFrom of the piece for nSteps, its score and the
+// section's chords counted from there.
+void SectionEvents(const CGrid& grid, const PART& p, const std::vector<CHORD>& chords, int nFrom, int nSteps,
+                   std::vector<NOTEEV>& events) {
+    const int nEnd = nFrom + nSteps;
     if (p.kind == PK_PAD) {
-        for (int s = 0; !chords.empty() && s < grid.Steps();) {
-            const CHORD& c = ChordAt(chords, s);
-            int nLeft = c.nStart + c.nSteps - s % (chords.back().nStart + chords.back().nSteps);
+        for (int s = nFrom; !chords.empty() && s < nEnd;) {
+            const CHORD& c = ChordAt(chords, s - nFrom);
+            int nLeft = c.nStart + c.nSteps - (s - nFrom) % (chords.back().nStart + chords.back().nSteps);
             for (int n : Voicing(c, p.nCentre)) AddNote(grid, p, s, nLeft, n, 0.8, events);
             s += nLeft > 0 ? nLeft : 1;
         }
-        return events;
+        return;
     }
     if (p.kind == PK_DRUM) {
         std::string hits;
         for (char ch : Expand(p.pszScore))
             if (ch != ' ') hits += ch;
-        for (int s = 0; !hits.empty() && s < grid.Steps(); s++) {
-            char ch = hits[s % hits.size()];
+        for (int s = nFrom; !hits.empty() && s < nEnd; s++) {
+            char ch = hits[(s - nFrom) % hits.size()];
             double v = ch == 'X' ? 1.0 : (ch == 'x' ? 0.75 : (ch == 'o' ? 0.4 : 0.0));
             if (v > 0) AddNote(grid, p, s, 1, 0, v, events);
         }
-        return events;
+        return;
     }
     std::vector<TOKEN> tokens = Tokenise(p.pszScore);
-    if (tokens.empty()) return events;
-    for (int s = 0, i = 0; s < grid.Steps(); i = (i + 1) % static_cast<int>(tokens.size())) {
+    if (tokens.empty()) return;
+    for (int s = nFrom, i = 0; s < nEnd; i = (i + 1) % static_cast<int>(tokens.size())) {
         const TOKEN& t = tokens[i];
-        const CHORD& c = ChordAt(chords, s);
+        const CHORD& c = ChordAt(chords, s - nFrom);
         std::vector<int> notes;
         if (p.kind == PK_LINE) {
             int n = NoteOf(t.body);
@@ -293,6 +302,25 @@ std::vector<NOTEEV> Events(const THEME& theme, const PART& p, const std::vector<
         for (int n : notes) AddNote(grid, p, s, t.nSteps, n, t.fVel, events);
         s += t.nSteps;
     }
+}
+
+std::vector<NOTEEV> Events(const THEME& theme, const PART& p) {
+    CGrid grid(theme);
+    std::vector<NOTEEV> events;
+    if (theme.form.empty()) {
+        SectionEvents(grid, p, ParseChords(theme.pszChords), 0, grid.Steps(), events);
+    } else {
+        const int nStepsPerBar = theme.nBeatsPerBar * theme.nStepsPerBeat;
+        int nFrom = 0;
+        for (size_t k = 0; k < theme.form.size(); ++k) {
+            const SECTION& section = theme.form[k];
+            if (p.nIn == 0 || (p.nIn >> k & 1))
+                SectionEvents(grid, p, ParseChords(section.pszChords), nFrom, section.nBars * nStepsPerBar, events);
+            nFrom += section.nBars * nStepsPerBar;
+        }
+    }
+    if (p.kind != PK_DRUM)
+        for (NOTEEV& ev : events) ev.fNote += theme.nTranspose;
     return events;
 }
 
@@ -383,264 +411,348 @@ void Play(const NOTEEV& ev, CEnvelope env, SOUND& out, SAMPLE sample) {
     out.resize(std::max(nHad, nStart + n));
 }
 
-void PlayInstrument(int nSound, double fTone, const NOTEEV& ev, SOUND& out) {
-    const double f = NoteFreq(ev.fNote);
-    switch (nSound) {
-    case IN_PULSE: {
-        OSC o;
-        SVF lp;
-        lp.Tune(f * 6 + 2500, 0.8);
-        double w = 0.5 - 0.38 * fTone;
-        Play(ev, CEnvelope(0.004, 0.25, 0.7, 0.07, ev.nHeld), out, [&](double t) {
-            lp.Run(o.Pulse(f * Bend(Vibrato(t, 0.22, 5.6, 0.18)), w));
-            return lp.lp * 0.5;
-        });
-        break;
+// An instrument is a recipe: which voice sounds it and that voice's settings. A setting with
+// "PerTone" in its name moves with the part's own tone (0 .. 1); a weight or Q of 0 leaves its
+// stage out.
+enum VOICE {
+    VO_FILTERED,  // oscillators through filters, perhaps driven
+    VO_SINES,     // sine partials, the first perhaps phase-modulated, and a breath of noise
+    VO_DRAWBARS,  // a cycle of harmonics read at pitch
+    VO_STRING,    // a plucked delay line
+};
+enum SHAPE { SH_SAW, SH_PULSE };
+enum TAP { TP_LOW, TP_BAND };
+enum SWEEP {
+    SW_NONE,
+    SW_OPENS,  // from 30% of the cutoff up to it, the harder the note the higher
+    SW_SHUTS,  // from above the cutoff down to it
+};
+enum NOISEKIND { NK_NONE, NK_POLE, NK_BAND };
+
+struct ENVSPEC {
+    double fAttack{}, fDecay{}, fDecayPerTone{}, fSustain{}, fRelease{};
+};
+// The pitch's motion: a scoop into the note and vibrato (semitones), or a sag from above it (a share).
+struct PITCHSPEC {
+    double fScoop{}, fScoopTau{}, fVibDelay{}, fVibRate{}, fVibDepth{}, fSag{}, fSagTau{};
+};
+struct OSCSPEC {
+    SHAPE eShape{};
+    double fWeight{}, fDetune{}, fPhase{};
+};
+// Cutoff: note frequency * fPerHz + fBase + fPerTone * tone.
+struct FILTERSPEC {
+    double fPerHz{}, fBase{}, fPerTone{}, fQ{};
+    TAP eTap{};
+    double fWeight{};
+};
+// Moves the first filter's cutoff, retuned every nEvery samples, by a fall of fTau seconds.
+struct SWEEPSPEC {
+    SWEEP eKind{};
+    double fTau{};
+    int nEvery{};
+    double fDepth{}, fDepthPerTone{}, fVelDepth{}, fVelTone{}, fAccentQ{};
+};
+struct PARTIAL {
+    double fRatio{}, fWeight{}, fTau{};  // fTau 0: it rings as long as the note
+};
+// The first partial's phase modulated by a sine at fRatio of it; the index moves by a fall (fTau) or a
+// slow sine (fLfo Hz).
+struct FMSPEC {
+    double fRatio{}, fRatioPerTone{}, fIndex{}, fDepth{}, fTau{}, fLfo{};
+};
+struct NOISESPEC {
+    NOISEKIND eKind{};
+    double fPole{};                         // NK_POLE: a one-pole low pass
+    double fBandRatio{}, fBandCap{}, fQ{};  // NK_BAND: a band at a multiple of the note
+    double fSeed{};                         // added to the note
+    double fLevel{}, fFloor{}, fDepth{}, fTau{};  // level * (floor + depth * fall)
+};
+struct DRAWBAR {
+    int nHarmonic{};  // of the octave below the note
+    double fLevel{}, fPerTone{};
+};
+struct STRINGSPEC {
+    double fBright{}, fBrightPerTone{};  // the share of the burst's highs let through
+    double fRing{}, fRingPerTone{};      // periods to fall to 1/e
+};
+
+struct RECIPE {
+    INSTRUMENT eSound{};
+    VOICE eVoice{};
+    ENVSPEC env{};
+    double fGain{};
+    PITCHSPEC pitch{};
+    // VO_FILTERED
+    OSCSPEC osc[3]{};
+    double fWidth{}, fWidthPerTone{};  // pulse width, the tone narrowing it
+    FILTERSPEC filter[3]{};
+    SWEEPSPEC sweep{};
+    double fDrive{};
+    FILTERSPEC post{};
+    // VO_SINES
+    bool bLocked{};  // partials at multiples of one phase rather than each with its own
+    PARTIAL partials[3]{};
+    FMSPEC fm{};
+    NOISESPEC noise{};
+    // VO_DRAWBARS
+    DRAWBAR bars[7]{};
+    double fTremolo{}, fTremoloRate{};
+    // VO_STRING
+    STRINGSPEC string{};
+};
+
+constexpr RECIPE kRecipes[] = {
+    {.eSound = IN_PULSE, .eVoice = VO_FILTERED, .env = {0.004, 0.25, 0, 0.7, 0.07}, .fGain = 0.5,
+                  .pitch = {.fVibDelay = 0.22, .fVibRate = 5.6, .fVibDepth = 0.18},
+                  .osc = {{SH_PULSE, 1, 1, 0}}, .fWidth = 0.5, .fWidthPerTone = 0.38,
+                  .filter = {{6, 2500, 0, 0.8, TP_LOW, 1}}},
+    {.eSound = IN_SAWLEAD, .eVoice = VO_FILTERED, .env = {0.008, 0.3, 0, 0.75, 0.09}, .fGain = 0.3,
+                    .pitch = {.fVibDelay = 0.25, .fVibRate = 5.4, .fVibDepth = 0.16},
+                    .osc = {{SH_SAW, 1, 1.0035, 0}, {SH_SAW, 1, 0.9965, 0.37}},
+                    .filter = {{5, 1800, 3500, 1.0, TP_LOW, 1}}},
+    {.eSound = IN_BRASS, .eVoice = VO_FILTERED, .env = {0.035, 0.3, 0, 0.85, 0.12}, .fGain = 0.32,
+                  .pitch = {-0.4, 0.03, 0.35, 5.0, 0.1, 0, 0},
+                  .osc = {{SH_SAW, 1, 1.004, 0}, {SH_SAW, 1, 0.996, 0.61}},
+                  .filter = {{2.5, 700, 0, 0.9, TP_LOW, 1}},
+                  .sweep = {SW_OPENS, 0.06, 32, 0, 0, 1600, 0.6, 0}},
+    {.eSound = IN_STRINGS, .eVoice = VO_FILTERED, .env = {0.22, 0.5, 0, 0.9, 0.4}, .fGain = 0.2,
+                    .pitch = {.fVibDelay = 0.3, .fVibRate = 4.8, .fVibDepth = 0.07},
+                    .osc = {{SH_SAW, 1, 0.9955, 0}, {SH_SAW, 1, 1, 0.33}, {SH_SAW, 1, 1.004, 0.71}},
+                    .filter = {{2, 1800, 1500, 0.7, TP_LOW, 1}}},
+    {.eSound = IN_ORGAN, .eVoice = VO_DRAWBARS, .env = {0.006, 0.1, 0, 1.0, 0.06}, .fGain = 0.28,
+                  .bars = {{1, 0.5, 0}, {2, 1.0, 0}, {4, 0.2, 0.6}, {6, 0.55, 0}, {8, 0.1, 0.35}, {12, 0, 0.25},
+                           {16, 0, 0.2}},
+                  .fTremolo = 0.08, .fTremoloRate = 6.3},
+    {.eSound = IN_BELL, .eVoice = VO_SINES, .env = {0.002, 0.8, 1.6, 0.0, 0.9}, .fGain = 0.55,
+                 .partials = {{1, 1, 0}}, .fm = {3.5, 0.74, 0.4, 3.0, 0.35, 0}},
+    {.eSound = IN_EPIANO, .eVoice = VO_SINES, .env = {0.002, 1.1, 0, 0.25, 0.25}, .fGain = 0.5,
+                   .partials = {{1, 1, 0}, {14, 0.12, 0.02}}, .fm = {1, 0, 0.25, 1.8, 0.25, 0}},
+    {.eSound = IN_MUSICBOX, .eVoice = VO_SINES, .env = {0.001, 0.8, 0, 0.0, 0.35}, .fGain = 0.5,
+                     .partials = {{1, 1, 0}, {2.76, 0.3, 0.15}, {5.4, 0.12, 0.05}}},
+    {.eSound = IN_GLASS, .eVoice = VO_SINES, .env = {0.09, 0.9, 0, 0.55, 0.8}, .fGain = 0.45,
+                  .partials = {{1, 1, 0}}, .fm = {2.005, 0, 1.1, 0.4, 0, 0.7}},
+    {.eSound = IN_PLUCK, .eVoice = VO_STRING, .env = {0.001, 60, 0, 1.0, 0.09}, .fGain = 0.9,
+                  .string = {0.3, 0.65, 0.7, 1.4}},
+    {.eSound = IN_FLUTE, .eVoice = VO_SINES, .env = {0.05, 0.2, 0, 0.85, 0.1}, .fGain = 0.5,
+                  .pitch = {.fVibDelay = 0.2, .fVibRate = 5.0, .fVibDepth = 0.12}, .bLocked = true,
+                  .partials = {{1, 1, 0}, {2, 0.22, 0}, {3, 0.07, 0}},
+                  .noise = {NK_BAND, 0, 2, 12000, 3, 5, 1, 0.12, 0.4, 0.05}},
+    {.eSound = IN_WHISTLE, .eVoice = VO_SINES, .env = {0.025, 0.15, 0, 0.9, 0.12}, .fGain = 0.55,
+                    .pitch = {-0.8, 0.04, 0.15, 6.0, 0.22, 0, 0}, .bLocked = true,
+                    .partials = {{1, 1, 0}, {2, 0.05, 0}}},
+    {.eSound = IN_CHOIR, .eVoice = VO_FILTERED, .env = {0.25, 0.4, 0, 0.9, 0.45}, .fGain = 0.28,
+                  .pitch = {.fVibDelay = 0.2, .fVibRate = 5.2, .fVibDepth = 0.1},
+                  .osc = {{SH_SAW, 1, 0.995, 0}, {SH_SAW, 1, 1, 0.4}, {SH_SAW, 1, 1.005, 0.8}},
+                  .filter = {{0, 700, 0, 5, TP_BAND, 1}, {0, 1150, 0, 6, TP_BAND, 0.6}, {0, 2600, 0, 8, TP_BAND, 0.25}}},
+    {.eSound = IN_MARIMBA, .eVoice = VO_SINES, .env = {0.001, 0.3, 0.4, 0.0, 0.15}, .fGain = 0.6,
+                    .partials = {{1, 1, 0}, {4, 0.3, 0.03}, {9.9, 0.1, 0.015}}},
+    {.eSound = IN_TIMPANI, .eVoice = VO_SINES, .env = {0.003, 0.9, 0, 0.0, 0.5}, .fGain = 0.5,
+                    .pitch = {.fSag = 0.03, .fSagTau = 0.08}, .partials = {{1, 1, 0}, {1.5, 0.4, 0}, {2, 0.25, 0}},
+                    .noise = {NK_POLE, 0.08, 0, 0, 0, 9, 3, 0, 1, 0.03}},
+    {.eSound = IN_BASS, .eVoice = VO_FILTERED, .env = {0.003, 0.5, 0, 0.55, 0.05}, .fGain = 0.55,
+                 .osc = {{SH_SAW, 1, 1, 0}, {SH_PULSE, 0.5, 1, 0}}, .fWidth = 0.5,
+                 .filter = {{1, 220, 0, 1.1, TP_LOW, 1}}, .sweep = {SW_SHUTS, 0.12, 16, 1100, 1500, 0, 0, 0}},
+    {.eSound = IN_SUBBASS, .eVoice = VO_SINES, .env = {0.004, 0.4, 0, 0.85, 0.06}, .fGain = 0.6, .bLocked = true,
+                    .partials = {{1, 1, 0}, {2, 0.25, 0}, {3, 0.1, 0}}},
+    {.eSound = IN_ACID, .eVoice = VO_FILTERED, .env = {0.002, 0.3, 0, 0.6, 0.03}, .fGain = 0.4,
+                 .osc = {{SH_SAW, 1, 1, 0}}, .filter = {{1, 200, 0, 4, TP_LOW, 1}},
+                 .sweep = {SW_SHUTS, 0.09, 16, 600, 0, 2800, 0.5, 5}, .fDrive = 1.5},
+    {.eSound = IN_POWER, .eVoice = VO_FILTERED, .env = {0.004, 0.6, 0, 0.7, 0.08}, .fGain = 0.3,
+                  .osc = {{SH_SAW, 1, 1.006, 0}, {SH_SAW, 1, 0.994, 0.5}}, .filter = {{0, 2600, 0, 0.7, TP_LOW, 1}},
+                  .fDrive = 3.5, .post = {0, 3400, 1500, 0.8, TP_LOW, 1}},
+};
+
+constexpr bool RecipesInOrder() {
+    for (int i = 0; i < static_cast<int>(std::size(kRecipes)); ++i)
+        if (kRecipes[i].eSound != i) return false;
+    return std::size(kRecipes) == IN_POWER + 1;
+}
+static_assert(RecipesInOrder(), "one recipe an instrument, in the instruments' order");
+
+// The pitch as a ratio to the note's, sample by sample.
+class CPitch {
+public:
+    explicit CPitch(const PITCHSPEC& s)
+        : m_s(s), m_scoop(s.fScoopTau > 0 ? s.fScoopTau : 1), m_sag(s.fSagTau > 0 ? s.fSagTau : 1) {}
+    double Ratio(double t) {
+        if (m_s.fSag != 0) return 1 + m_s.fSag * m_sag.Next();
+        if (m_s.fVibDepth == 0 && m_s.fScoop == 0) return 1;
+        double fSemis = Vibrato(t, m_s.fVibDelay, m_s.fVibRate, m_s.fVibDepth);
+        if (m_s.fScoop != 0) fSemis = m_s.fScoop * m_scoop.Next() + fSemis;
+        return Bend(fSemis);
     }
-    case IN_SAWLEAD: {
-        OSC a, b;
-        b.fPhase = 0.37;
-        SVF lp;
-        lp.Tune(f * 5 + 1800 + 3500 * fTone, 1.0);
-        Play(ev, CEnvelope(0.008, 0.3, 0.75, 0.09, ev.nHeld), out, [&](double t) {
-            double r = Bend(Vibrato(t, 0.25, 5.4, 0.16));
-            lp.Run(a.Saw(f * r * 1.0035) + b.Saw(f * r * 0.9965));
-            return lp.lp * 0.3;
-        });
-        break;
+
+private:
+    const PITCHSPEC& m_s;
+    FALL m_scoop, m_sag;
+};
+
+CEnvelope EnvelopeOf(const RECIPE& r, double fTone, const NOTEEV& ev) {
+    const ENVSPEC& e = r.env;
+    return CEnvelope(e.fAttack, e.fDecay + e.fDecayPerTone * fTone, e.fSustain, e.fRelease, ev.nHeld);
+}
+
+double CutoffOf(const FILTERSPEC& s, double f, double fTone) { return f * s.fPerHz + s.fBase + s.fPerTone * fTone; }
+
+void PlayFiltered(const RECIPE& r, double f, double fTone, const NOTEEV& ev, SOUND& out) {
+    OSC o[3];
+    SVF bank[3], post;
+    for (int k = 0; k < 3; ++k) {
+        o[k].fPhase = r.osc[k].fPhase;
+        if (r.filter[k].fQ > 0) bank[k].Tune(CutoffOf(r.filter[k], f, fTone), r.filter[k].fQ);
     }
-    case IN_BRASS: {
-        OSC a, b;
-        b.fPhase = 0.61;
-        SVF lp;
-        double fBase = 700 + f * 2.5 + 1600 * ev.fVel * (0.6 + fTone);
-        int n = 0;
-        FALL open(0.06), scoop(0.03);
-        Play(ev, CEnvelope(0.035, 0.3, 0.85, 0.12, ev.nHeld), out, [&](double t) {
-            double fOpen = open.Next();
-            if (n++ % 32 == 0) lp.Tune(fBase * (0.3 + 0.7 * (1 - fOpen)), 0.9);
-            double r = Bend(-0.4 * scoop.Next() + Vibrato(t, 0.35, 5.0, 0.1));
-            lp.Run(a.Saw(f * r * 1.004) + b.Saw(f * r * 0.996));
-            return lp.lp * 0.32;
-        });
-        break;
+    if (r.post.fQ > 0) post.Tune(CutoffOf(r.post, f, fTone), r.post.fQ);
+    const double fWidth = r.fWidth - r.fWidthPerTone * fTone;
+    const SWEEPSPEC& sw = r.sweep;
+    const double fCutoff = CutoffOf(r.filter[0], f, fTone);
+    const double fOpened = fCutoff + sw.fVelDepth * ev.fVel * (sw.fVelTone + fTone);
+    const double fShutBy = sw.fDepth + sw.fDepthPerTone * fTone + sw.fVelDepth * ev.fVel * ev.fVel * (sw.fVelTone + fTone);
+    const double fQ = r.filter[0].fQ + sw.fAccentQ * (ev.fVel > 0.9 ? 1 : 0);
+    FALL fall(sw.fTau > 0 ? sw.fTau : 1);
+    CPitch pitch(r.pitch);
+    int n = 0;
+    Play(ev, EnvelopeOf(r, fTone, ev), out, [&](double t) {
+        double fRatio = pitch.Ratio(t);
+        if (sw.eKind != SW_NONE) {
+            double fFall = fall.Next();
+            if (n++ % sw.nEvery == 0)
+                bank[0].Tune(sw.eKind == SW_OPENS ? fOpened * (0.3 + 0.7 * (1 - fFall)) : fCutoff + fShutBy * fFall, fQ);
+        }
+        double x = 0;
+        for (int k = 0; k < 3 && r.osc[k].fWeight != 0; ++k) {
+            double fHz = f * fRatio * r.osc[k].fDetune;
+            x += r.osc[k].fWeight * (r.osc[k].eShape == SH_SAW ? o[k].Saw(fHz) : o[k].Pulse(fHz, fWidth));
+        }
+        double y = 0;
+        for (int k = 0; k < 3 && r.filter[k].fQ > 0; ++k) {
+            bank[k].Run(x);
+            y += r.filter[k].fWeight * (r.filter[k].eTap == TP_LOW ? bank[k].lp : bank[k].bp);
+        }
+        if (r.fDrive > 0) y = SoftClip(y * r.fDrive);
+        if (r.post.fQ > 0) {
+            post.Run(y);
+            y = post.lp;
+        }
+        return y * r.fGain;
+    });
+}
+
+// A breath or a thud under the partials, seeded by the note.
+class CNoiseTone {
+public:
+    CNoiseTone(const NOISESPEC& s, double f, double fNote)
+        : m_s(s), m_noise{static_cast<uint32_t>(fNote + s.fSeed)}, m_fall(s.fTau > 0 ? s.fTau : 1) {
+        if (s.eKind == NK_BAND) m_band.Tune(f * s.fBandRatio < s.fBandCap ? f * s.fBandRatio : s.fBandCap, s.fQ);
     }
-    case IN_STRINGS: {
-        OSC o[3];
-        o[1].fPhase = 0.33;
-        o[2].fPhase = 0.71;
-        SVF lp;
-        lp.Tune(1800 + f * 2 + 1500 * fTone, 0.7);
-        Play(ev, CEnvelope(0.22, 0.5, 0.9, 0.4, ev.nHeld), out, [&](double t) {
-            double r = Bend(Vibrato(t, 0.3, 4.8, 0.07));
-            lp.Run(o[0].Saw(f * r * 0.9955) + o[1].Saw(f * r) + o[2].Saw(f * r * 1.004));
-            return lp.lp * 0.2;
-        });
-        break;
+    double Next() {
+        double x;
+        if (m_s.eKind == NK_BAND) {
+            m_band.Run(m_noise.Next());
+            x = m_band.bp;
+        } else {
+            m_fLow += m_s.fPole * (m_noise.Next() - m_fLow);
+            x = m_fLow;
+        }
+        return m_s.fLevel * x * (m_s.fFloor + m_s.fDepth * m_fall.Next());
     }
-    case IN_ORGAN: {
-        // Drawbars: the sub-octave, then harmonics 1, 2, 3, 4, 6 and 8 of the note's octave below.
-        std::vector<double> w = {0, 0.5, 1.0, 0, 0.6 * fTone + 0.2, 0, 0.55, 0, 0.35 * fTone + 0.1, 0, 0, 0,
-                                 0.25 * fTone, 0, 0, 0, 0.2 * fTone};
-        WAVETABLE table;
-        table.Build(w, f / 2);
-        Play(ev, CEnvelope(0.006, 0.1, 1.0, 0.06, ev.nHeld), out, [&](double t) {
-            return table.Next(f / 2) * (1 + 0.08 * Sine(t * 6.3)) * 0.28;
-        });
-        break;
-    }
-    case IN_BELL: {
-        double pc = 0, pm = 0, fm = f * (3.5 - fTone * 0.74);
-        FALL fall(0.35);
-        Play(ev, CEnvelope(0.002, 0.8 + 1.6 * fTone, 0.0, 0.9, ev.nHeld), out, [&](double) {
-            double idx = FmIndex(3.0 * fall.Next() + 0.4, f, fm);
-            pc += f / kRate;
-            pm += fm / kRate;
-            return Sine(pc + idx * Sine(pm) / kTwoPi) * 0.55;
-        });
-        break;
-    }
-    case IN_EPIANO: {
-        double pc = 0, pm = 0, pt = 0;
-        bool bTine = f * 14 < kTopPartial;
-        FALL fall(0.25), ping(0.02);
-        Play(ev, CEnvelope(0.002, 1.1, 0.25, 0.25, ev.nHeld), out, [&](double) {
-            double idx = FmIndex(1.8 * fall.Next() + 0.25, f, f);
-            pc += f / kRate;
-            pm += f / kRate;
-            pt += 14 * f / kRate;
-            double tine = bTine ? 0.12 * Sine(pt) * ping.Next() : 0;
-            return (Sine(pc + idx * Sine(pm) / kTwoPi) + tine) * 0.5;
-        });
-        break;
-    }
-    case IN_MUSICBOX: {
-        double p1 = 0, p2 = 0, p3 = 0;
-        double w2 = f * 2.76 < kTopPartial ? 0.3 : 0, w3 = f * 5.4 < kTopPartial ? 0.12 : 0;
-        FALL f2(0.15), f3(0.05);
-        Play(ev, CEnvelope(0.001, 0.8, 0.0, 0.35, ev.nHeld), out, [&](double) {
-            p1 += f / kRate;
-            p2 += f * 2.76 / kRate;
-            p3 += f * 5.4 / kRate;
-            return (Sine(p1) + w2 * Sine(p2) * f2.Next() + w3 * Sine(p3) * f3.Next()) * 0.5;
-        });
-        break;
-    }
-    case IN_GLASS: {
-        double pc = 0, pm = 0;
-        Play(ev, CEnvelope(0.09, 0.9, 0.55, 0.8, ev.nHeld), out, [&](double t) {
-            double idx = FmIndex(1.1 + 0.4 * Sine(t * 0.7), f, f * 2.005);
-            pc += f / kRate;
-            pm += f * 2.005 / kRate;
-            return Sine(pc + idx * Sine(pm) / kTwoPi) * 0.45;
-        });
-        break;
-    }
-    case IN_PLUCK: {
-        // A string: a burst of noise runs round a delay of one period, a little duller each time.
-        double d = kRate / f - 0.5;
-        int nDelay = static_cast<int>(d);
-        double fr = d - nDelay;
-        std::vector<double> ring(static_cast<size_t>(nDelay) + 3, 0.0);
-        size_t w = 0, nSize = ring.size();
-        NOISE noise{static_cast<uint32_t>(ev.fNote * 7 + 1)};
-        double lp = 0, last = 0, c = 0.3 + 0.65 * fTone;
-        double rho = Exp(-1.0 / (f * (0.7 + 1.4 * fTone)));
-        int n = 0;
-        Play(ev, CEnvelope(0.001, 60, 1.0, 0.09, ev.nHeld), out, [&](double) {
-            double x = 0;
-            if (n++ < nDelay) {
-                lp += c * (noise.Next() - lp);
-                x = lp;
+
+private:
+    const NOISESPEC& m_s;
+    NOISE m_noise;
+    SVF m_band;
+    FALL m_fall;
+    double m_fLow = 0;
+};
+
+void PlaySines(const RECIPE& r, double f, double fTone, const NOTEEV& ev, SOUND& out) {
+    double ph[3] = {0, 0, 0}, w[3], pm = 0;
+    const PARTIAL* p = r.partials;
+    FALL falls[3] = {FALL(p[0].fTau > 0 ? p[0].fTau : 1), FALL(p[1].fTau > 0 ? p[1].fTau : 1),
+                     FALL(p[2].fTau > 0 ? p[2].fTau : 1)};
+    int nPartials = 0;
+    for (; nPartials < 3 && p[nPartials].fRatio > 0; ++nPartials)
+        w[nPartials] = p[nPartials].fRatio * f < kTopPartial ? p[nPartials].fWeight : 0;
+    const FMSPEC& fm = r.fm;
+    const double fMod = f * (fm.fRatio - fTone * fm.fRatioPerTone);
+    FALL index(fm.fTau > 0 ? fm.fTau : 1);
+    CNoiseTone noise(r.noise, f, ev.fNote);
+    CPitch pitch(r.pitch);
+    Play(ev, EnvelopeOf(r, fTone, ev), out, [&](double t) {
+        double fRatio = pitch.Ratio(t);
+        double fMotion = fm.fRatio > 0 ? (fm.fTau > 0 ? index.Next() : Sine(t * fm.fLfo)) : 0;
+        double v = 0;
+        for (int k = 0; k < nPartials; ++k) {
+            double fPhase;
+            if (r.bLocked) {
+                if (k == 0) ph[0] += 1 * f * fRatio / kRate;
+                fPhase = p[k].fRatio * ph[0];
+            } else {
+                ph[k] += p[k].fRatio * f * fRatio / kRate;
+                fPhase = ph[k];
             }
-            double a = ring[(w + nSize - nDelay) % nSize], b = ring[(w + nSize - nDelay - 1) % nSize];
-            double delayed = a + (b - a) * fr;
-            double y = x + rho * 0.5 * (delayed + last);
-            last = delayed;
-            ring[w] = y;
-            w = (w + 1) % nSize;
-            return y * 0.9;
-        });
-        break;
+            if (k == 0 && fm.fRatio > 0) {
+                double fIndex = FmIndex(fm.fIndex + fm.fDepth * fMotion, f, fMod);
+                pm += fMod / kRate;
+                fPhase += fIndex * Sine(pm) / kTwoPi;
+            }
+            double fTerm = w[k] * Sine(fPhase);
+            if (p[k].fTau > 0) fTerm *= falls[k].Next();
+            v += fTerm;
+        }
+        if (r.noise.eKind != NK_NONE) v += noise.Next();
+        return v * r.fGain;
+    });
+}
+
+void PlayDrawbars(const RECIPE& r, double f, double fTone, const NOTEEV& ev, SOUND& out) {
+    std::vector<double> w;
+    for (const DRAWBAR& b : r.bars) {
+        if (b.nHarmonic >= static_cast<int>(w.size())) w.resize(static_cast<size_t>(b.nHarmonic) + 1, 0);
+        w[b.nHarmonic] = b.fLevel + b.fPerTone * fTone;
     }
-    case IN_FLUTE: {
-        double p = 0;
-        SVF bp;
-        bp.Tune(f * 2 < 12000 ? f * 2 : 12000, 3);
-        NOISE noise{static_cast<uint32_t>(ev.fNote + 5)};
-        FALL chiff(0.05);
-        Play(ev, CEnvelope(0.05, 0.2, 0.85, 0.1, ev.nHeld), out, [&](double t) {
-            p += f * Bend(Vibrato(t, 0.2, 5.0, 0.12)) / kRate;
-            bp.Run(noise.Next());
-            double breath = bp.bp * (0.12 + 0.4 * chiff.Next());
-            return (Sine(p) + 0.22 * Sine(2 * p) + 0.07 * Sine(3 * p) + breath) * 0.5;
-        });
-        break;
-    }
-    case IN_WHISTLE: {
-        double p = 0;
-        FALL scoop(0.04);
-        Play(ev, CEnvelope(0.025, 0.15, 0.9, 0.12, ev.nHeld), out, [&](double t) {
-            p += f * Bend(-0.8 * scoop.Next() + Vibrato(t, 0.15, 6.0, 0.22)) / kRate;
-            return (Sine(p) + 0.05 * Sine(2 * p)) * 0.55;
-        });
-        break;
-    }
-    case IN_CHOIR: {
-        OSC o[3];
-        o[1].fPhase = 0.4;
-        o[2].fPhase = 0.8;
-        SVF f1, f2, f3;
-        f1.Tune(700, 5);
-        f2.Tune(1150, 6);
-        f3.Tune(2600, 8);
-        Play(ev, CEnvelope(0.25, 0.4, 0.9, 0.45, ev.nHeld), out, [&](double t) {
-            double r = Bend(Vibrato(t, 0.2, 5.2, 0.1));
-            double x = o[0].Saw(f * r * 0.995) + o[1].Saw(f * r) + o[2].Saw(f * r * 1.005);
-            f1.Run(x);
-            f2.Run(x);
-            f3.Run(x);
-            return (f1.bp + 0.6 * f2.bp + 0.25 * f3.bp) * 0.28;
-        });
-        break;
-    }
-    case IN_MARIMBA: {
-        double p1 = 0, p4 = 0, p10 = 0;
-        double w4 = f * 4 < kTopPartial ? 0.3 : 0, w10 = f * 9.9 < kTopPartial ? 0.1 : 0;
-        FALL f4(0.03), f10(0.015);
-        Play(ev, CEnvelope(0.001, 0.3 + 0.4 * fTone, 0.0, 0.15, ev.nHeld), out, [&](double) {
-            p1 += f / kRate;
-            p4 += 4 * f / kRate;
-            p10 += 9.9 * f / kRate;
-            return (Sine(p1) + w4 * Sine(p4) * f4.Next() + w10 * Sine(p10) * f10.Next()) * 0.6;
-        });
-        break;
-    }
-    case IN_TIMPANI: {
-        double p = 0, p15 = 0, p2 = 0;
-        NOISE noise{static_cast<uint32_t>(ev.fNote + 9)};
-        double lp = 0;
-        FALL sag(0.08), thud(0.03);
-        Play(ev, CEnvelope(0.003, 0.9, 0.0, 0.5, ev.nHeld), out, [&](double) {
-            double r = 1 + 0.03 * sag.Next();
-            p += f * r / kRate;
-            p15 += 1.5 * f * r / kRate;
-            p2 += 2 * f * r / kRate;
-            lp += 0.08 * (noise.Next() - lp);
-            return (Sine(p) + 0.4 * Sine(p15) + 0.25 * Sine(p2) + 3 * lp * thud.Next()) * 0.5;
-        });
-        break;
-    }
-    case IN_BASS: {
-        OSC a, b;
-        SVF lp;
-        int n = 0;
-        FALL fall(0.12);
-        Play(ev, CEnvelope(0.003, 0.5, 0.55, 0.05, ev.nHeld), out, [&](double) {
-            double fOpen = fall.Next();
-            if (n++ % 16 == 0) lp.Tune(220 + f + (1100 + 1500 * fTone) * fOpen, 1.1);
-            lp.Run(a.Saw(f) + 0.5 * b.Pulse(f, 0.5));
-            return lp.lp * 0.55;
-        });
-        break;
-    }
-    case IN_SUBBASS: {
-        double p = 0;
-        Play(ev, CEnvelope(0.004, 0.4, 0.85, 0.06, ev.nHeld), out, [&](double) {
-            p += f / kRate;
-            return (Sine(p) + 0.25 * Sine(2 * p) + 0.1 * Sine(3 * p)) * 0.6;
-        });
-        break;
-    }
-    case IN_ACID: {
-        OSC o;
-        SVF lp;
-        double q = 4 + 5 * (ev.fVel > 0.9 ? 1 : 0), fOpen = 600 + 2800 * ev.fVel * ev.fVel * (0.5 + fTone);
-        int n = 0;
-        FALL fall(0.09);
-        Play(ev, CEnvelope(0.002, 0.3, 0.6, 0.03, ev.nHeld), out, [&](double) {
-            double fShut = fall.Next();
-            if (n++ % 16 == 0) lp.Tune(200 + f + fOpen * fShut, q);
-            lp.Run(o.Saw(f));
-            return SoftClip(lp.lp * 1.5) * 0.4;
-        });
-        break;
-    }
-    case IN_POWER: {
-        OSC a, b;
-        b.fPhase = 0.5;
-        SVF pre, post;
-        pre.Tune(2600, 0.7);
-        post.Tune(3400 + 1500 * fTone, 0.8);
-        Play(ev, CEnvelope(0.004, 0.6, 0.7, 0.08, ev.nHeld), out, [&](double) {
-            pre.Run(a.Saw(f * 1.006) + b.Saw(f * 0.994));
-            post.Run(SoftClip(pre.lp * 3.5));
-            return post.lp * 0.3;
-        });
-        break;
-    }
-    default:
-        break;
+    WAVETABLE table;
+    table.Build(w, f / 2);
+    Play(ev, EnvelopeOf(r, fTone, ev), out, [&](double t) {
+        return table.Next(f / 2) * (1 + r.fTremolo * Sine(t * r.fTremoloRate)) * r.fGain;
+    });
+}
+
+// A burst of noise runs round a delay of one period, a little duller each time.
+void PlayString(const RECIPE& r, double f, double fTone, const NOTEEV& ev, SOUND& out) {
+    double d = kRate / f - 0.5;
+    int nDelay = static_cast<int>(d);
+    double fr = d - nDelay;
+    std::vector<double> ring(static_cast<size_t>(nDelay) + 3, 0.0);
+    size_t w = 0, nSize = ring.size();
+    NOISE noise{static_cast<uint32_t>(ev.fNote * 7 + 1)};
+    double lp = 0, last = 0, c = r.string.fBright + r.string.fBrightPerTone * fTone;
+    double rho = Exp(-1.0 / (f * (r.string.fRing + r.string.fRingPerTone * fTone)));
+    int n = 0;
+    Play(ev, EnvelopeOf(r, fTone, ev), out, [&](double) {
+        double x = 0;
+        if (n++ < nDelay) {
+            lp += c * (noise.Next() - lp);
+            x = lp;
+        }
+        double a = ring[(w + nSize - nDelay) % nSize], b = ring[(w + nSize - nDelay - 1) % nSize];
+        double delayed = a + (b - a) * fr;
+        double y = x + rho * 0.5 * (delayed + last);
+        last = delayed;
+        ring[w] = y;
+        w = (w + 1) % nSize;
+        return y * r.fGain;
+    });
+}
+
+void PlayInstrument(int nSound, double fTone, const NOTEEV& ev, SOUND& out) {
+    const RECIPE& r = kRecipes[nSound];
+    const double f = NoteFreq(ev.fNote);
+    switch (r.eVoice) {
+    case VO_FILTERED: PlayFiltered(r, f, fTone, ev, out); break;
+    case VO_SINES: PlaySines(r, f, fTone, ev, out); break;
+    case VO_DRAWBARS: PlayDrawbars(r, f, fTone, ev, out); break;
+    case VO_STRING: PlayString(r, f, fTone, ev, out); break;
     }
 }
 
@@ -804,8 +916,13 @@ void AddRoom(const std::vector<float>& send, double fSize, std::vector<float>& l
     }
 }
 
-void AddScaled(const float* pFrom, size_t n, float g, float* pTo) {
-    for (size_t i = 0; i < n; ++i) pTo[i] += pFrom[i] * g;
+// A note into both sides and the room's send, in one pass over it.
+void AddNote(const float* pFrom, size_t n, const float g[3], float* pLeft, float* pRight, float* pSend) {
+    for (size_t i = 0; i < n; ++i) {
+        pLeft[i] += pFrom[i] * g[0];
+        pRight[i] += pFrom[i] * g[1];
+        pSend[i] += pFrom[i] * g[2];
+    }
 }
 
 void Normalise(std::vector<float>& left, std::vector<float>& right) {
@@ -821,7 +938,6 @@ void Normalise(std::vector<float>& left, std::vector<float>& right) {
 
 MUSICPIECE RenderTheme(const THEME& theme) {
     CGrid grid(theme);
-    const std::vector<CHORD> chords = ParseChords(theme.pszChords);
     const size_t nLoop = static_cast<size_t>(grid.Frame(grid.Steps()));
     const size_t nTotal = nLoop + static_cast<size_t>(kTailSeconds * kRate);
     // Kept from piece to piece on each thread: touching fresh pages costs more than the music.
@@ -835,7 +951,7 @@ MUSICPIECE RenderTheme(const THEME& theme) {
         double gl = g * Cosine(fAngle), gr = g * Sine(fAngle), gs = g * p.fReverb;
         // A note played again the same way sounds the same: it is made once.
         std::map<std::tuple<double, int64_t, double>, SOUND> made;
-        for (const NOTEEV& ev : Events(theme, p, chords)) {
+        for (const NOTEEV& ev : Events(theme, p)) {
             SOUND& sound = made[std::make_tuple(ev.fNote, ev.nHeld, ev.fVel)];
             if (sound.empty()) {
                 NOTEEV own = ev;
@@ -846,11 +962,9 @@ MUSICPIECE RenderTheme(const THEME& theme) {
                     PlayInstrument(p.nSound, p.fTone, own, sound);
             }
             size_t n = std::min(sound.size(), nTotal - static_cast<size_t>(ev.nStart));
-            const float fl = static_cast<float>(gl * ev.fJitter), fr = static_cast<float>(gr * ev.fJitter),
-                        fs = static_cast<float>(gs * ev.fJitter);
-            AddScaled(sound.data(), n, fl, &left[ev.nStart]);
-            AddScaled(sound.data(), n, fr, &right[ev.nStart]);
-            AddScaled(sound.data(), n, fs, &send[ev.nStart]);
+            const float g[3] = {static_cast<float>(gl * ev.fJitter), static_cast<float>(gr * ev.fJitter),
+                                static_cast<float>(gs * ev.fJitter)};
+            AddNote(sound.data(), n, g, &left[ev.nStart], &right[ev.nStart], &send[ev.nStart]);
         }
     }
     if (theme.fRoom > 0) AddRoom(send, theme.fRoom, left, right);

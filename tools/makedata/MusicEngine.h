@@ -63,6 +63,14 @@ struct PART {
     double fReverb;        // share sent to the room
     double fGate;          // share of each note's length it is held
     double fTone;          // the instrument's own setting, 0 .. 1
+    unsigned nIn = 0;      // the sections it plays in, a bit each (bit 0 the first); 0: all
+};
+
+// A stretch of the piece with its own harmony: its chord line, and the parts that play in it
+// start their scores afresh at its start.
+struct SECTION {
+    int nBars;
+    const char* pszChords;
 };
 
 struct THEME {
@@ -75,6 +83,8 @@ struct THEME {
     std::vector<PART> parts;
     double fRoom;          // 0 dry .. 1 a hall
     bool bLoop;            // false: a jingle, which rings out at its end
+    std::vector<SECTION> form = {};  // in order; none: one section of nBars on pszChords
+    int nTranspose = 0;              // semitones every pitched part is moved by
 };
 
 // The music's loudness and its peaks' ceiling: effects and voices are levelled against these.

@@ -249,7 +249,6 @@ std::vector<uint8_t> MakeEffectWave(const std::string& name) {
 }
 
 void WriteWaveFiles(CDataSet& data) {
-    MakeAllMusic();
     for (const EFFECT& e : kEffects) {
         std::string folder = std::string(e.pszName) == "44vostil" ? "First/" : "System/";
         data.Write(folder + e.pszName + ".wav", Synthesise(e));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "ArtKit.h"
 #include "BossZMPictures.h"
@@ -87,25 +88,29 @@ int main(int argc, char** argv)
         perror("makedata: no temporary folder");
         return 1;
     }
+    // The music takes longest: it is made on threads of its own while the pictures are drawn, and
+    // what needs it is written last.
+    std::thread studio(MakeAllMusic);
     WriteParamFile(data);
     WritePackSamples(data);
-    WriteWaveFiles(data);
     WriteIndexSheets(data);
     WriteWidgetPictures(data);
     WriteSettingsScreen(data);
     WriteReplayFixtures(data);
     WritePeopleFiles(data);
-    WriteStageFiles(data);
     WriteLoadingPicture(data);
     WriteHeroinePictures(data);
-    WriteCutScenes(data);
     WriteScreenPictures(data);
     WriteBulletPictures(data);
     WriteWeaponPictures(data);
     WriteFrontPictures(data);
     WriteItemPictures(data);
+    WriteWaveFiles(data);
+    WriteStageFiles(data);
     WriteBossZMPictures(data, "Stage02/");
     WriteBossZZSheet(data, "Stage03/");
+    WriteCutScenes(data);
+    studio.join();
     // Last: the demos are played on everything above; the run edits its own Param.txt.
     const bool bDemos = !data.Failed() && data.LinkInto(strScratch, {"System/Param.txt"}) &&
                         WriteDemoReplays(data, strScratch);
