@@ -110,7 +110,6 @@ void WriteStageFiles(CDataSet& data)
             WriteBossF91Pictures(data, folder);
         data.Write(folder + "Chat01.wav", MakeChatVoice(1));
         data.Write(folder + "Chat02.wav", MakeChatVoice(2));
-        data.Write(folder + "Horn.wav", MakeEffectWave("Horn"));
         char szBgm[32];
         snprintf(szBgm, sizeof(szBgm), "Stage%02d.wav", nStage);
         data.Write(folder + szBgm, MakeMusicPiece(2 + nStage).wave);
