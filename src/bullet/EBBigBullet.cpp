@@ -73,11 +73,6 @@ void CEBBigBullet::SetSprite(IDirect3DDevice7*, CSprite* pSprite)
     m_bExternalSprite = 1;
 }
 
-int CEBBigBullet::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
-}
-
 void CEBBigBullet::GetQuad(D3DVECTOR* pOut)
 {
     float fHw = (float)(m_nWidth / 2), fHh = (float)(m_nHeight / 2);
@@ -105,11 +100,6 @@ int CEBBigBullet::Fire()
     m_Speed.nReached = 0;
     m_nFrameCount = 0;
     return JoinRegistries(this);
-}
-
-void CEBBigBullet::Stop()
-{
-    LeaveRegistries(this);
 }
 
 void CEBBigBullet::Move()

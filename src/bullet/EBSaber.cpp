@@ -178,11 +178,6 @@ int CEBSaber::Fire()
     return JoinRegistries(this);
 }
 
-void CEBSaber::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBSaber::Move()
 {
     if (m_bIdle)
@@ -258,11 +253,6 @@ int CEBMoveSaber::Fire()
     m_Speed.fValue = m_Speed.fStart;
     m_Speed.nReached = 0;
     return JoinRegistries(this);
-}
-
-void CEBMoveSaber::Stop()
-{
-    LeaveRegistries(this);
 }
 
 void CEBMoveSaber::Move()

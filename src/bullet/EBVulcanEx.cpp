@@ -68,11 +68,6 @@ void CEBVulcanEx::SetMuzzlePoint(float x, float y, float z)
     m_vMuzzle = D3DVECTOR{{x}, {y}, {z}};
 }
 
-int CEBVulcanEx::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
-}
-
 void CEBVulcanEx::LaySegment()
 {
     const int i = m_nNextSegment;
@@ -116,11 +111,6 @@ int CEBVulcanEx::Fire(int bPlaySound)
     if (bPlaySound)
         PlaySoundFile(EBVULCAN_SOUND);
     return JoinRegistries(this);
-}
-
-void CEBVulcanEx::Stop()
-{
-    LeaveRegistries(this);
 }
 
 int CEBVulcanEx::CountLiveSegments() const

@@ -75,6 +75,15 @@ void MoveEnemyBullets();
 int DrawEnemyBullets2D(IDirectDrawSurface7* lpSurface);
 int DrawEnemyBullets3D(IDirect3DDevice7* lpDevice);
 
+// Every hit of a player bullet starts alike: the bullet itself confirms it. Its answer; 0 when pBullet
+// is no player bullet or declines.
+int ConfirmPlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet);
+// A confirmed hit on a shot: 10 points per hit point taken off, the bullet's power taken off them.
+// The bullet's answer; 0 when it declines.
+int WoundByPlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet, int* pnHitPoints);
+// A confirmed hit on a weapon with no hit points to lose: 10 points per power, the flash and the
+// damage sound. The bullet's answer; 0 when it declines.
+int ScorePlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet);
 // A player bullet's hit on a shootable weapon, once the bullet has confirmed it: 10 points per hit
 // point taken (never more than the weapon has left; summed wide so a huge power cannot overflow),
 // the hit points lowered, the flash and the damage sound. The bullet's answer; 0 when it declines.
