@@ -110,9 +110,7 @@ void CEBBigBullet::Move()
     m_vPos.y += std::sin(m_fAngle) * m_Speed.fValue;
     m_Speed.Step();
     m_nFrameCount++;
-    const float w = (float)m_nWidth, h = (float)m_nHeight;
-    const float fRow = -m_vPos.y;
-    if (!(-w <= m_vPos.x && m_vPos.x <= w + 640.0f && -h <= fRow && fRow <= h + 480.0f))
+    if (!IsOnScreen())
         Stop();
 }
 

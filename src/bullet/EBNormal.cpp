@@ -126,9 +126,7 @@ void CEBNormal::Move()
         Stop();
         return;
     }
-    const float w = (float)m_nWidth, h = (float)m_nHeight;
-    const float fRow = -m_vPos.y;
-    if (!(-w <= m_vPos.x && m_vPos.x <= 640.0f + w && -h <= fRow && fRow <= 480.0f + h)) {
+    if (!IsOnScreen()) {
         Stop();
         return;
     }

@@ -152,8 +152,7 @@ void CEBVulcanEx::Move()
         }
         m_dwLastFade = dwNow;
     }
-    const float w = (float)m_nWidth, h = (float)m_nHeight, fRow = -m_vPos.y;
-    if (-w <= m_vPos.x && m_vPos.x <= 640.0f + w && -h <= fRow && fRow <= 480.0f + h)
+    if (IsOnScreen())
         return;
     m_fDistance = 0.0f;
     if (CountLiveSegments() == 0)

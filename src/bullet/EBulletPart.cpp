@@ -66,6 +66,12 @@ void CEBulletPart::GetQuad(D3DVECTOR* pOut)
     MakeTruncQuad(pOut, m_vPos.x, m_vPos.y, (float)(m_nWidth / 2), (float)(m_nHeight / 2));
 }
 
+BOOL CEBulletPart::IsOnScreen() const
+{
+    const float w = (float)m_nWidth, h = (float)m_nHeight, fRow = -m_vPos.y;
+    return -w <= m_vPos.x && m_vPos.x <= 640.0f + w && -h <= fRow && fRow <= 480.0f + h;
+}
+
 CELLMASK* CEBulletPart::GetRect(CELLMASK* pOut)
 {
     D3DVECTOR quad[4];

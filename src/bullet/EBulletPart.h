@@ -26,6 +26,8 @@ public:
     int Collide(CStage*, CCrushable*) override { return 0; }
 
     virtual BOOL IsIdle() { return m_bIdle; }
+    // Within the screen widened by its own size on every side; the bounds count as inside.
+    BOOL IsOnScreen() const;
     // The picture box and the hit box (half as wide and half as high), screen rows, corners
     // truncated toward zero: top-left, top-right, bottom-right, bottom-left.
     virtual void GetQuad(D3DVECTOR* pOut /*[4]*/);
