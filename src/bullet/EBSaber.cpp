@@ -45,17 +45,6 @@ void MakeBoxQuad(D3DVECTOR* pOut, float x0, float y0, float x1, float y1)
     pOut[3] = D3DVECTOR{{fLeft}, {fBottom}, {0.0f}};
 }
 
-int HurtOnContact(CEBulletPart* pSelf, CStage* pStage, CCrushable* pOther)
-{
-    return !pSelf->IsIdle() && pOther ? pOther->HitByEnemyBullet(pStage, pSelf) : 0;
-}
-
-// Nothing scores or breaks on a saber: the bullet alone decides what meeting it means.
-int LeaveToBullet(CEBulletPart* pSelf, CStage* pStage, CCrushable* pBullet)
-{
-    return !pSelf->IsIdle() && pBullet ? pBullet->HitByEnemyBullet(pStage, pSelf) : 0;
-}
-
 } // namespace
 
 void BuildCrescent(D3DLVERTEX* pOut, float fRadius, float fEllipseX, float fEllipseY, D3DCOLOR dwOuter)
@@ -147,14 +136,15 @@ void CEBSaber::SetBlade(float fAngle, float r, float g, float b)
     }
 }
 
-int CEBSaber::Collide(CStage* pStage, CCrushable* pOther)
+int CEBSaberPart::Collide(CStage* pStage, CCrushable* pOther)
 {
-    return HurtOnContact(this, pStage, pOther);
+    return !IsIdle() && pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
 }
 
-int CEBSaber::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
+// Nothing scores or breaks on a saber: the bullet alone decides what meeting it means.
+int CEBSaberPart::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
 {
-    return LeaveToBullet(this, pStage, pBullet);
+    return !IsIdle() && pBullet ? pBullet->HitByEnemyBullet(pStage, this) : 0;
 }
 
 void CEBSaber::GetQuad(D3DVECTOR* pOut)
@@ -222,16 +212,6 @@ CEBMoveSaber::~CEBMoveSaber()
 {
     Release();
     Stop();
-}
-
-int CEBMoveSaber::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return HurtOnContact(this, pStage, pOther);
-}
-
-int CEBMoveSaber::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
-{
-    return LeaveToBullet(this, pStage, pBullet);
 }
 
 void CEBMoveSaber::GetQuad(D3DVECTOR* pOut)

@@ -18,17 +18,30 @@ void BuildCrescent(D3DLVERTEX* pOut /*[EBSABER_VERTEX_NUM]*/, float fRadius, flo
 // 0xFF000000 with each component trunc(c x 255), held to 0..255.
 D3DCOLOR PackSaberColor(float r, float g, float b);
 
-class CEBSaber : public CEBScrollPart {
+// What both sabers do alike: contact hurts the heroine until the saber is gone, a player bullet
+// that meets one is left to its own handler, the hit box is the picture box, and neither has
+// anything of its own to load or free.
+class CEBSaberPart : public CEBScrollPart {
+public:
+    int Collide(CStage* pStage, CCrushable* pOther) override;
+    int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
+    void GetHitQuad(D3DVECTOR* pOut) override { GetQuad(pOut); }
+
+    virtual int Load(IDirect3DDevice7*)
+    {
+        Release();
+        return 1;
+    }
+    virtual void Release() {}
+};
+
+class CEBSaber : public CEBSaberPart {
 public:
     CEBSaber();
     ~CEBSaber() override;
 
-    // Contact hurts her; a faded swing no longer does.
-    int Collide(CStage* pStage, CCrushable* pOther) override;
-    int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     // The hit area beside the centre on the facing side (screen rows): 1.7 R + 10 wide, 2 R high.
     void GetQuad(D3DVECTOR* pOut) override;
-    void GetHitQuad(D3DVECTOR* pOut) override { GetQuad(pOut); }
     int Fire() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
@@ -36,12 +49,6 @@ public:
     // The centre, y up; the owner moves it with the swinger every update.
     virtual void SetPosition(const D3DVECTOR& v) { m_vCenter = v; }
     virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vCenter; }
-    virtual int Load(IDirect3DDevice7*)
-    {
-        Release();
-        return 1;
-    }
-    virtual void Release() {}
 
     // Lights the blade at the angle (0 to 3.14) in colour (r, g, b), the trail on either side 0.05
     // darker per vertex pair. Other angles change nothing.
@@ -65,27 +72,18 @@ private:
     void SetVertexColor(int i, float r, float g, float b);
 };
 
-class CEBMoveSaber : public CEBScrollPart {
+class CEBMoveSaber : public CEBSaberPart {
 public:
     CEBMoveSaber();
     ~CEBMoveSaber() override;
 
-    int Collide(CStage* pStage, CCrushable* pOther) override;
-    int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     void GetQuad(D3DVECTOR* pOut) override;
-    void GetHitQuad(D3DVECTOR* pOut) override { GetQuad(pOut); }
     int Fire() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
 
     virtual void SetPosition(const D3DVECTOR& v) { m_vPos = v; }
     virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vPos; }
-    virtual int Load(IDirect3DDevice7*)
-    {
-        Release();
-        return 1;
-    }
-    virtual void Release() {}
 
     D3DLVERTEX m_Vertices[EBSABER_VERTEX_NUM];
     float m_fRadius = EBSABER_RADIUS;
