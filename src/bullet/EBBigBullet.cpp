@@ -73,11 +73,6 @@ void CEBBigBullet::SetSprite(IDirect3DDevice7*, CSprite* pSprite)
     m_bExternalSprite = 1;
 }
 
-int CEBBigBullet::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
-}
-
 void CEBBigBullet::GetQuad(D3DVECTOR* pOut)
 {
     float fHw = (float)(m_nWidth / 2), fHh = (float)(m_nHeight / 2);
@@ -107,11 +102,6 @@ int CEBBigBullet::Fire()
     return JoinRegistries(this);
 }
 
-void CEBBigBullet::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBBigBullet::Move()
 {
     if (m_bIdle)
@@ -120,9 +110,7 @@ void CEBBigBullet::Move()
     m_vPos.y += std::sin(m_fAngle) * m_Speed.fValue;
     m_Speed.Step();
     m_nFrameCount++;
-    const float w = (float)m_nWidth, h = (float)m_nHeight;
-    const float fRow = -m_vPos.y;
-    if (!(-w <= m_vPos.x && m_vPos.x <= w + 640.0f && -h <= fRow && fRow <= h + 480.0f))
+    if (!IsOnScreen())
         Stop();
 }
 

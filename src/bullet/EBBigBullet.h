@@ -1,14 +1,13 @@
 // A large additive shot drawn in 3D that the heroine's gun cannot destroy. It flies like the
 // normal shot, and its drawn size follows a scale function of the updates since it was fired.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
 #include "engine/Sprite.h"
 
 #define EBBIGBULLET_PICTURE_PATH ".\\GameData\\System\\EnemyShot3.bmp"
 
-class CEBBigBullet : public CEBulletPart, public CScrollable {
+class CEBBigBullet : public CEBScrollPart {
 public:
     typedef float (*PFNCURVE)(int nFrame);
 
@@ -23,19 +22,13 @@ public:
     // The default scale: 1.0 at every frame.
     static float DefaultCurve(int nFrame);
 
-    int Collide(CStage* pStage, CCrushable* pOther) override;
     int HitByPlayerBullet(CStage*, CCrushable*) override { return 0; }
     void GetQuad(D3DVECTOR* pOut) override;
     // Lowered by the view offset and 16 px.
     void GetHitQuad(D3DVECTOR* pOut) override;
-    void SetPlayerScroll(int) override {}
     int Fire() override;
-    void Stop() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float fStep) override { SetPlayerScroll((int)fStep); }
 
     // The shared picture: 0 when there is none.
     virtual int Load(IDirect3DDevice7* lpDevice);
@@ -53,7 +46,6 @@ public:
     ACCINFO m_Speed;
     PFNCURVE m_pfnCurve = DefaultCurve;
     int m_nFrameCount = 0;
-    float m_fViewOffset = 0.0f;
     BOOL m_bExternalSprite = 0;
     CSprite* m_pSprite = nullptr;
 };

@@ -172,23 +172,11 @@ void CEBFamiliar::SetPlayerScroll(int nScroll)
     }
 }
 
-int CEBFamiliar::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
-}
-
 int CEBFamiliar::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
 {
-    if (m_bIdle || m_nMode == MODE_EXPLODING || !pBullet || pBullet->m_nCategory != CRUSH_PLAYER_BULLET)
+    if (m_bIdle || m_nMode == MODE_EXPLODING)
         return 0;
-    const int nConfirm = pBullet->HitByEnemyBullet(pStage, this);
-    if (!nConfirm)
-        return 0;
-    if (pStage)
-        pStage->AddScore(10 * static_cast<IPlayerBullet*>(pBullet)->GetPower(), 0);
-    m_Flash.Start();
-    g_PCMManagerTask.Play(EBFAMILIAR_DAMAGE_WAVE);
-    return nConfirm;
+    return ScorePlayerShot(pStage, this, pBullet);
 }
 
 void CEBFamiliar::GetQuad(D3DVECTOR* pOut)

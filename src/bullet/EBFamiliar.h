@@ -4,26 +4,23 @@
 // heroine's gun scores on it and makes it flash but never destroys it. Its y is a screen row.
 #pragma once
 #include "bullet/EBMissile.h"
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
 #include "engine/AccAdjust.h"
 #include "engine/DSurface.h"
-#include "engine/ShowableSet.h"
 #include "player/Item.h"
 
 #define EBFAMILIAR_MISSILES 8
 #define EBFAMILIAR_EXPLOSIONS 5
 #define EBFAMILIAR_ITEM_KIND 2
-#define EBFAMILIAR_DAMAGE_WAVE ".\\GameData\\System\\EnemyDamage.wav"
 
-class CEBFamiliar : public CEBulletPart, public CScrollable {
+class CEBFamiliar : public CEBScrollPart {
 public:
     enum { MODE_ENTERING = 0, MODE_FIRING = 1, MODE_EXPLODING = 2 };
 
     CEBFamiliar();
     ~CEBFamiliar() override;
 
-    int Collide(CStage* pStage, CCrushable* pOther) override;
     // 10 points a power and a flash; it has no hit points to lose.
     int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     void GetQuad(D3DVECTOR* pOut) override;
@@ -34,9 +31,6 @@ public:
     void Move() override;
     int Render2D(IDirectDrawSurface7* lpSurface) override;
     int Render3D(IDirect3DDevice7*) override { return 0; }
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float fStep) override { SetPlayerScroll((int)fStep); }
 
     // Its picture from the surface, its missiles' two frames; 0 when the picture cannot be made.
     int Load(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpPicture, CDSurfaceEx* pMissilePair /*[2]*/);
@@ -66,7 +60,6 @@ public:
     int m_nFrameCount = 0;
     float m_fKickHeading = 3.14159f;
     float m_fKickDistance = 0.0f;
-    float m_fViewOffset = 0.0f;
     D3DVECTOR m_vTarget{};
     CExpBombScrollRef m_Explosions[EBFAMILIAR_EXPLOSIONS];
     CItemPower m_Item;

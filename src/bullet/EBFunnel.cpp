@@ -55,11 +55,6 @@ int CEBFunnelPod::StartFlying(int nFrames)
     return JoinRegistries(this);
 }
 
-void CEBFunnelPod::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBFunnelPod::StepFrame()
 {
     m_Flash.Update();
@@ -76,23 +71,11 @@ CSprite* CEBFunnelPod::CurrentSprite()
     return pFrames ? &pFrames[m_nFrame] : nullptr;
 }
 
-int CEBFunnelPod::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
-}
-
 int CEBFunnelPod::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
 {
-    if (m_bIdle || !pBullet || pBullet->m_nCategory != CRUSH_PLAYER_BULLET)
+    if (m_bIdle)
         return 0;
-    const int nConfirm = pBullet->HitByEnemyBullet(pStage, this);
-    if (!nConfirm)
-        return 0;
-    if (pStage)
-        pStage->AddScore(10 * static_cast<IPlayerBullet*>(pBullet)->GetPower(), 0);
-    m_Flash.Start();
-    g_PCMManagerTask.Play(EBFUNNEL_DAMAGE_WAVE);
-    return nConfirm;
+    return ScorePlayerShot(pStage, this, pBullet);
 }
 
 void CEBFunnelPod::GetHitQuad(D3DVECTOR* pOut)

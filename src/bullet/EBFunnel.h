@@ -4,33 +4,25 @@
 // holds its place spinning. Both hurt the heroine on contact and score when shot, but have no hit
 // points: no shot ever destroys a pod.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
 #include "engine/Sprite.h"
 
 #define EBFUNNEL_FRAMES 3
 #define EBFUNNELTRI_FRAMES 2
 #define EBFUNNEL_FRAME_MS 30
-#define EBFUNNEL_DAMAGE_WAVE ".\\GameData\\System\\EnemyDamage.wav"
 
 // Where the triangle's picture and boxes sit relative to its position (y up).
 extern D3DVECTOR TriPodOffset;
 
-// What both pods share: the frame animation, the contact, the points a shot gives and the view offset.
-class CEBFunnelPod : public CEBulletPart, public CScrollable {
+// What both pods share: the frame animation and the points a shot gives.
+class CEBFunnelPod : public CEBScrollPart {
 public:
     ~CEBFunnelPod() override;
 
-    int Collide(CStage* pStage, CCrushable* pOther) override;
     // 10 points a power and a flash; the pod keeps flying.
     int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     void GetHitQuad(D3DVECTOR* pOut) override;
-    void SetPlayerScroll(int) override {}
-    void Stop() override;
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float) override {}
 
     int m_nFramePeriod = EBFUNNEL_FRAME_MS;
     DWORD m_dwFrameStart = 0;
@@ -38,7 +30,6 @@ public:
     int m_nFrameCount = 1;
     int m_nFrame = 0;
     float m_fAngle = 0.0f;
-    float m_fViewOffset = 0.0f;
     CSprite* m_pNormal = nullptr;
     CSprite* m_pFlash = nullptr;
 

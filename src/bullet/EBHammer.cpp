@@ -89,11 +89,6 @@ int CEBHammer::Fire()
     return JoinRegistries(this);
 }
 
-void CEBHammer::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBHammer::StartSwing()
 {
     m_vHead = D3DVECTOR{};
@@ -218,11 +213,6 @@ void CEBHammer::GetHitQuad(D3DVECTOR* pOut)
     GetHeadPos(&x, &y);
     MakeTruncRowQuad(pOut, x, -y + m_fViewOffset + kBoxLowering, (float)(m_nWidth / 2) * 0.5f,
                      (float)(m_nHeight / 2) * 0.5f);
-}
-
-int CEBHammer::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
 }
 
 int CEBHammer::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)

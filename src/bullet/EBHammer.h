@@ -4,10 +4,9 @@
 // when its owner dies. The heroine's gun scores on it and makes it flash; it cannot be destroyed in
 // play. Positions are y-up; the anchor is the shot's position.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
 #include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
 #include "engine/Sprite.h"
 
 #define EBHAMMER_HEAD_FILE "BossHammer.bmp"
@@ -17,29 +16,19 @@
 #define EBHAMMER_HIT_POINTS 2147483647
 #define EBHAMMER_BREAK_BONUS 200
 
-class CEBHammer : public CEBulletPart, public CScrollable {
+class CEBHammer : public CEBScrollPart {
 public:
     enum { STATE_SWING = 0, STATE_THROWN = 1, STATE_HELD = 2, STATE_EXPLODED = 3 };
 
     CEBHammer();
     ~CEBHammer() override;
 
-    // It holds no class-wide pictures.
-    static int LoadShared(IDirect3DDevice7*) { return 1; }
-    static void ReleaseShared() {}
-
-    int Collide(CStage* pStage, CCrushable* pOther) override;
     int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     void GetQuad(D3DVECTOR* pOut) override;
     void GetHitQuad(D3DVECTOR* pOut) override;
-    void SetPlayerScroll(int) override {}
     int Fire() override;
-    void Stop() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float) override {}
 
     // The head, its flash copy and a link from the owner's pictures; 0 at the first failure.
     int Load(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpHead, IDirectDrawSurface7* lpChain);
@@ -75,7 +64,6 @@ public:
     D3DVECTOR m_vHead{};
     ACCINFO m_Throw;
     float m_fThrowSpeed = 20.0f;
-    float m_fViewOffset = 0.0f;
     CSprite m_HeadSprite;
     CSprite m_HeadFlash;
     CSprite m_ChainSprite;

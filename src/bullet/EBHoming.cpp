@@ -116,11 +116,6 @@ int CEBHoming::Fire(const D3DVECTOR* pTarget)
     return JoinRegistries(this);
 }
 
-void CEBHoming::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBHoming::Explode(BOOL bDropItem)
 {
     if (bDropItem && m_bItem) {
@@ -195,16 +190,10 @@ void CEBHoming::Move()
 int CEBHoming::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
 {
     // Brought down already: it bursts in its next update and takes no more points meanwhile.
-    if (m_bIdle || m_nHitPoints < 1 || !pBullet || pBullet->m_nCategory != CRUSH_PLAYER_BULLET)
+    if (m_bIdle || m_nHitPoints < 1)
         return 0;
-    const int nConfirm = pBullet->HitByEnemyBullet(pStage, this);
-    if (!nConfirm)
-        return 0;
-    const int nDamage = static_cast<IPlayerBullet*>(pBullet)->GetPower();
-    if (pStage)
-        pStage->AddScore(10 * std::min(nDamage, m_nHitPoints), 0);
-    m_nHitPoints -= nDamage;
-    if (m_nHitPoints <= 0 && pStage)
+    const int nConfirm = WoundByPlayerShot(pStage, this, pBullet, &m_nHitPoints);
+    if (nConfirm && m_nHitPoints <= 0 && pStage)
         pStage->AddScore(EBHOMING_BONUS, 0);
     return nConfirm;
 }

@@ -3,10 +3,9 @@
 // target, when its lifetime runs out, when it touches the heroine or when her gun brings it down;
 // only the last drops the item it may carry.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
 #include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
 #include "engine/Sprite.h"
 #include "player/Item.h"
 
@@ -15,7 +14,7 @@
 #define EBHOMING_FRAME_MS 20
 #define EBHOMING_BONUS 100
 
-class CEBHoming : public CEBulletPart, public CScrollable {
+class CEBHoming : public CEBScrollPart {
 public:
     enum { PHASE_LAUNCH = 0, PHASE_HOMING = 1 };
 
@@ -33,12 +32,10 @@ public:
     int HitByPlayer(CStage* pStage, CCrushable* pPlayer) override;
     void GetQuad(D3DVECTOR* pOut) override;
     void GetHitQuad(D3DVECTOR* pOut) override;
-    void Stop() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float fStep) override { SetPlayerScroll((int)fStep); }
+    // Unlike the other scrolling shots it keeps the player scroll, as every enemy shot's base does.
+    void SetPlayerScroll(int nScroll) override { CEBulletPart::SetPlayerScroll(nScroll); }
 
     virtual int Load(IDirect3DDevice7* lpDevice);
     virtual void SetPosition(const D3DVECTOR& v) { m_vPos = v; }
@@ -76,7 +73,6 @@ public:
     float m_fVelocityY = 0.0f;
     BOOL m_bItem = 0;
     CItemGun m_Item;
-    float m_fViewOffset = 0.0f;
     BOOL m_bExternal = 0;
     CSprite* m_pPair = nullptr;
     int m_nFramePeriod = EBHOMING_FRAME_MS;

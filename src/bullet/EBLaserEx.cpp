@@ -164,11 +164,6 @@ int CEBLaserEx::Fire()
     return JoinRegistries(this);
 }
 
-void CEBLaserEx::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBLaserEx::Move()
 {
     if (m_bIdle)

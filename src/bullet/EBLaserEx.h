@@ -4,9 +4,8 @@
 // every 5 px; a four-vertex head caps it. Nothing shoots it down; it hurts the heroine when her
 // damage box meets one of its three bands. CEBLaserDx is the same beam turned about its origin.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
 
 #define EBLASER_COLOR_NUM 3
 #define EBLASER_MAX_VERTEX_NUM 256
@@ -14,7 +13,7 @@
 #define EBLASER_HOLD_MS 1000
 #define EBLASER_COLOR_MS 20
 
-class CEBLaserEx : public CEBulletPart, public CScrollable {
+class CEBLaserEx : public CEBScrollPart {
 public:
     enum { STATE_GROWING = 0, STATE_NARROWING = 1, STATE_HOLDING = 2 };
     enum { TEX_HEAD_LEFT = 0, TEX_HEAD_RIGHT = 1, TEX_BODY = 2, TEX_KINDS = 3 };
@@ -34,14 +33,9 @@ public:
     void GetQuad(D3DVECTOR* pOut) override;
     CELLMASK* GetRect(CELLMASK* pOut) override;
     void GetHitQuad(D3DVECTOR* pOut) override { GetQuad(pOut); }
-    void SetPlayerScroll(int) override {}
     int Fire() override;
-    void Stop() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float fStep) override { SetPlayerScroll((int)fStep); }
 
     // The origin; the end's row follows it.
     virtual void SetPosition(const D3DVECTOR& v);
@@ -78,7 +72,6 @@ public:
     float m_fScale = 1.0f;
     float m_fScaleStart = 1.0f;
     float m_fAngle = 0.0f;
-    float m_fViewOffset = 0.0f;
 
 protected:
     void BuildVertices();

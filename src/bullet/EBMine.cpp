@@ -98,11 +98,6 @@ int CEBMine::Fire()
     return JoinRegistries(this);
 }
 
-void CEBMine::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBMine::StartSway(float fStep)
 {
     m_Horz.Set(0.0f, fStep, -m_fSwayLimit, m_fSwayLimit, 1);
@@ -140,11 +135,6 @@ void CEBMine::GetHitQuad(D3DVECTOR* pOut)
 {
     CEBulletPart::GetHitQuad(pOut);
     LowerQuad(pOut, m_fViewOffset + kBoxLowering);
-}
-
-int CEBMine::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
 }
 
 int CEBMine::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)

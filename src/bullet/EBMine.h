@@ -3,11 +3,10 @@
 // diagonally, an explosion and a floating "200". Positions are y-up.
 #pragma once
 #include "bullet/EBNormal.h"
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
 #include "engine/AccAdjust.h"
 #include "engine/NumberBase.h"
-#include "engine/ShowableSet.h"
 #include "engine/Sprite.h"
 
 #define EBMINE_FILE "BossMine.bmp"
@@ -15,29 +14,19 @@
 #define EBMINE_HIT_POINTS 16
 #define EBMINE_BURST_BONUS 200
 
-class CEBMine : public CEBulletPart, public CScrollable {
+class CEBMine : public CEBScrollPart {
 public:
     enum { STATE_SLIDE = 0, STATE_SWAY = 1 };
 
     CEBMine();
     ~CEBMine() override;
 
-    // It holds no class-wide pictures.
-    static int LoadShared(IDirect3DDevice7*) { return 1; }
-    static void ReleaseShared() {}
-
-    int Collide(CStage* pStage, CCrushable* pOther) override;
     int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     void GetQuad(D3DVECTOR* pOut) override;
     void GetHitQuad(D3DVECTOR* pOut) override;
-    void SetPlayerScroll(int) override {}
     int Fire() override;
-    void Stop() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float) override {}
 
     // The mine and its flash copy from the owner's picture, the burst shots set up; 0 at the first
     // failure.
@@ -60,7 +49,6 @@ public:
     float m_fTargetX = 0.0f;
     float m_fSwayLimit = 7.5f;
     float m_fSwayStep = 0.4f;
-    float m_fViewOffset = 0.0f;
     CPointNumber m_Point;
     CSprite m_Sprite;
     CSprite m_FlashSprite;

@@ -99,24 +99,13 @@ void CEBMissile::SetAngleSpeed(float fAngle, const ACCINFO& speed)
     m_Horz.fStep = m_Vert.fStep = speed.fStep;
 }
 
-int CEBMissile::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
-}
-
 int CEBMissile::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
 {
     // Brought down already: a second bullet in the same pass finds nothing left to score.
-    if (m_bIdle || m_nHitPoints < 1 || !pBullet || pBullet->m_nCategory != CRUSH_PLAYER_BULLET)
+    if (m_bIdle || m_nHitPoints < 1)
         return 0;
-    const int nConfirm = pBullet->HitByEnemyBullet(pStage, this);
-    if (!nConfirm)
-        return 0;
-    const int nDamage = static_cast<IPlayerBullet*>(pBullet)->GetPower();
-    if (pStage)
-        pStage->AddScore(10 * std::min(nDamage, m_nHitPoints), 0);
-    m_nHitPoints -= nDamage;
-    if (m_nHitPoints > 0)
+    const int nConfirm = WoundByPlayerShot(pStage, this, pBullet, &m_nHitPoints);
+    if (!nConfirm || m_nHitPoints > 0)
         return nConfirm;
     if (pStage)
         pStage->AddScore(EBMISSILE_KILL_BONUS, 0);
@@ -155,11 +144,6 @@ int CEBMissile::Fire()
     return JoinRegistries(this);
 }
 
-void CEBMissile::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBMissile::Move()
 {
     if (m_bIdle || (m_nHitPoints < 1 && !IsExploding())) {
@@ -171,9 +155,7 @@ void CEBMissile::Move()
         m_nFrame ^= 1;
         m_dwFrameStart = dwNow;
     }
-    const float w = (float)m_nWidth, h = (float)m_nHeight;
-    const float fRow = -m_vPos.y;
-    if (!(-w <= m_vPos.x && m_vPos.x <= 640.0f + w && -h <= fRow && fRow <= 480.0f + h)) {
+    if (!IsOnScreen()) {
         Stop();
         return;
     }

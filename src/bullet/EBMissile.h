@@ -2,17 +2,16 @@
 // each follow their own motion record, so it can fly back, fan out and turn forwards. One hit of
 // the heroine's gun brings it down.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
 #include "engine/AccAdjust.h"
 #include "engine/DSurface.h"
-#include "engine/ShowableSet.h"
 
 #define EBMISSILE_REGION "EnemyMissile.bmp"
 #define EBMISSILE_KILL_BONUS 100
 #define EBMISSILE_FRAME_MS 20
 
-class CEBMissile : public CEBulletPart, public CScrollable {
+class CEBMissile : public CEBScrollPart {
 public:
     CEBMissile();
     ~CEBMissile() override;
@@ -22,22 +21,16 @@ public:
     static void ReleaseShared();
     static CDSurfaceEx& GetSharedPicture();
 
-    int Collide(CStage* pStage, CCrushable* pOther) override;
     // 10 points per hit point taken off, and 100 more for the kill.
     int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     void GetQuad(D3DVECTOR* pOut) override;
     // Swept back to where the missile was before its last step, then lowered by the view offset and
     // 16 px.
     void GetHitQuad(D3DVECTOR* pOut) override;
-    void SetPlayerScroll(int) override {}
     int Fire() override;
-    void Stop() override;
     void Move() override;
     int Render2D(IDirectDrawSurface7* lpSurface) override;
     int Render3D(IDirect3DDevice7*) override { return 1; }
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float fStep) override { SetPlayerScroll((int)fStep); }
 
     virtual void SetPosition(const D3DVECTOR& v) { m_vPos = v; }
     virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vPos; }
@@ -64,7 +57,6 @@ public:
     int m_nExplosionStyle = 2;
     // Below 1 the picture is mirrored left-right.
     int m_nFacing = 1;
-    float m_fViewOffset = 0.0f;
     BOOL m_bSmallBox = 0;
     BOOL m_bExternal = 0;
     CDSurfaceEx* m_pPair = nullptr;

@@ -80,23 +80,12 @@ int CEBNormal::SetGraphic(IDirect3DDevice7*, int nGraphic)
     return 1;
 }
 
-int CEBNormal::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
-}
-
 int CEBNormal::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
 {
-    if (m_bIdle || !pBullet || pBullet->m_nCategory != CRUSH_PLAYER_BULLET)
+    if (m_bIdle)
         return 0;
-    const int nConfirm = pBullet->HitByEnemyBullet(pStage, this);
-    if (!nConfirm)
-        return 0;
-    const int nDamage = static_cast<IPlayerBullet*>(pBullet)->GetPower();
-    if (pStage)
-        pStage->AddScore(10 * std::min(nDamage, m_nHitPoints), 0);
-    m_nHitPoints -= nDamage;
-    if (m_nHitPoints > 0)
+    const int nConfirm = WoundByPlayerShot(pStage, this, pBullet, &m_nHitPoints);
+    if (!nConfirm || m_nHitPoints > 0)
         return nConfirm;
     CCrushableSet::Unregister(this);
     m_Explosion.Explode(m_vPos.x, m_vPos.y, 0);
@@ -126,11 +115,6 @@ int CEBNormal::Fire()
     return JoinRegistries(this);
 }
 
-void CEBNormal::Stop()
-{
-    LeaveRegistries(this);
-}
-
 void CEBNormal::Move()
 {
     m_vPrev = m_vPos;
@@ -142,9 +126,7 @@ void CEBNormal::Move()
         Stop();
         return;
     }
-    const float w = (float)m_nWidth, h = (float)m_nHeight;
-    const float fRow = -m_vPos.y;
-    if (!(-w <= m_vPos.x && m_vPos.x <= 640.0f + w && -h <= fRow && fRow <= 480.0f + h)) {
+    if (!IsOnScreen()) {
         Stop();
         return;
     }

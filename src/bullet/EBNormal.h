@@ -2,17 +2,16 @@
 // slowing down to a limit, and that the heroine's gun can shoot down for points. The hi-speed
 // shot is a pair of them fired one at a time or side by side.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
 #include "engine/AccAdjust.h"
 #include "engine/DSurface.h"
-#include "engine/ShowableSet.h"
 
 #define EBNORMAL_HIT_POINTS 4
 #define EBNORMAL_GRAPHICS 2
 #define EBHISPEED_LOW_SPEED 8.0f
 
-class CEBNormal : public CEBulletPart, public CScrollable {
+class CEBNormal : public CEBScrollPart {
 public:
     CEBNormal();
     ~CEBNormal() override;
@@ -23,21 +22,15 @@ public:
     static float GetDefaultSpeed();
     static float GetHiSpeed();
 
-    int Collide(CStage* pStage, CCrushable* pOther) override;
     // Shot down by the heroine's gun: 10 points per hit point taken off.
     int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     void GetQuad(D3DVECTOR* pOut) override;
     // Swept back to where the shot was before its last step.
     void GetHitQuad(D3DVECTOR* pOut) override;
-    void SetPlayerScroll(int) override {}
     int Fire() override;
-    void Stop() override;
     void Move() override;
     int Render2D(IDirectDrawSurface7* lpSurface) override;
     int Render3D(IDirect3DDevice7*) override { return 1; }
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float fStep) override { SetPlayerScroll((int)fStep); }
 
     virtual void SetPosition(const D3DVECTOR& v) { m_vPos = v; }
     virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vPos; }
@@ -54,7 +47,6 @@ public:
     int m_nHitPoints = 0;
     D3DVECTOR m_vPrev{};
     CExpBombScrollRef m_Explosion;
-    float m_fViewOffset = 0.0f;
 
 private:
     // A held explosion has begun its burst.

@@ -45,17 +45,6 @@ void MakeBoxQuad(D3DVECTOR* pOut, float x0, float y0, float x1, float y1)
     pOut[3] = D3DVECTOR{{fLeft}, {fBottom}, {0.0f}};
 }
 
-int HurtOnContact(CEBulletPart* pSelf, CStage* pStage, CCrushable* pOther)
-{
-    return !pSelf->IsIdle() && pOther ? pOther->HitByEnemyBullet(pStage, pSelf) : 0;
-}
-
-// Nothing scores or breaks on a saber: the bullet alone decides what meeting it means.
-int LeaveToBullet(CEBulletPart* pSelf, CStage* pStage, CCrushable* pBullet)
-{
-    return !pSelf->IsIdle() && pBullet ? pBullet->HitByEnemyBullet(pStage, pSelf) : 0;
-}
-
 } // namespace
 
 void BuildCrescent(D3DLVERTEX* pOut, float fRadius, float fEllipseX, float fEllipseY, D3DCOLOR dwOuter)
@@ -147,14 +136,15 @@ void CEBSaber::SetBlade(float fAngle, float r, float g, float b)
     }
 }
 
-int CEBSaber::Collide(CStage* pStage, CCrushable* pOther)
+int CEBSaberPart::Collide(CStage* pStage, CCrushable* pOther)
 {
-    return HurtOnContact(this, pStage, pOther);
+    return !IsIdle() && pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
 }
 
-int CEBSaber::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
+// Nothing scores or breaks on a saber: the bullet alone decides what meeting it means.
+int CEBSaberPart::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
 {
-    return LeaveToBullet(this, pStage, pBullet);
+    return !IsIdle() && pBullet ? pBullet->HitByEnemyBullet(pStage, this) : 0;
 }
 
 void CEBSaber::GetQuad(D3DVECTOR* pOut)
@@ -176,11 +166,6 @@ void CEBSaber::GetQuad(D3DVECTOR* pOut)
 int CEBSaber::Fire()
 {
     return JoinRegistries(this);
-}
-
-void CEBSaber::Stop()
-{
-    LeaveRegistries(this);
 }
 
 void CEBSaber::Move()
@@ -229,16 +214,6 @@ CEBMoveSaber::~CEBMoveSaber()
     Stop();
 }
 
-int CEBMoveSaber::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return HurtOnContact(this, pStage, pOther);
-}
-
-int CEBMoveSaber::HitByPlayerBullet(CStage* pStage, CCrushable* pBullet)
-{
-    return LeaveToBullet(this, pStage, pBullet);
-}
-
 void CEBMoveSaber::GetQuad(D3DVECTOR* pOut)
 {
     const float sx = m_vScale.x * m_fRadius, sy = m_vScale.y * m_fRadius;
@@ -258,11 +233,6 @@ int CEBMoveSaber::Fire()
     m_Speed.fValue = m_Speed.fStart;
     m_Speed.nReached = 0;
     return JoinRegistries(this);
-}
-
-void CEBMoveSaber::Stop()
-{
-    LeaveRegistries(this);
 }
 
 void CEBMoveSaber::Move()

@@ -4,9 +4,8 @@
 // the screen. Both hurt the heroine on contact and cannot be shot down: a player bullet that meets
 // one is left to its own handler.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
 
 #define EBSABER_VERTEX_NUM 40
 #define EBSABER_RADIUS 100.0f
@@ -19,35 +18,37 @@ void BuildCrescent(D3DLVERTEX* pOut /*[EBSABER_VERTEX_NUM]*/, float fRadius, flo
 // 0xFF000000 with each component trunc(c x 255), held to 0..255.
 D3DCOLOR PackSaberColor(float r, float g, float b);
 
-class CEBSaber : public CEBulletPart, public CScrollable {
+// What both sabers do alike: contact hurts the heroine until the saber is gone, a player bullet
+// that meets one is left to its own handler, the hit box is the picture box, and neither has
+// anything of its own to load or free.
+class CEBSaberPart : public CEBScrollPart {
 public:
-    CEBSaber();
-    ~CEBSaber() override;
-
-    // Contact hurts her; a faded swing no longer does.
     int Collide(CStage* pStage, CCrushable* pOther) override;
     int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
-    // The hit area beside the centre on the facing side (screen rows): 1.7 R + 10 wide, 2 R high.
-    void GetQuad(D3DVECTOR* pOut) override;
     void GetHitQuad(D3DVECTOR* pOut) override { GetQuad(pOut); }
-    void SetPlayerScroll(int) override {}
-    int Fire() override;
-    void Stop() override;
-    void Move() override;
-    int Render3D(IDirect3DDevice7* lpDevice) override;
 
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float) override {}
-
-    // The centre, y up; the owner moves it with the swinger every update.
-    virtual void SetPosition(const D3DVECTOR& v) { m_vCenter = v; }
-    virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vCenter; }
     virtual int Load(IDirect3DDevice7*)
     {
         Release();
         return 1;
     }
     virtual void Release() {}
+};
+
+class CEBSaber : public CEBSaberPart {
+public:
+    CEBSaber();
+    ~CEBSaber() override;
+
+    // The hit area beside the centre on the facing side (screen rows): 1.7 R + 10 wide, 2 R high.
+    void GetQuad(D3DVECTOR* pOut) override;
+    int Fire() override;
+    void Move() override;
+    int Render3D(IDirect3DDevice7* lpDevice) override;
+
+    // The centre, y up; the owner moves it with the swinger every update.
+    virtual void SetPosition(const D3DVECTOR& v) { m_vCenter = v; }
+    virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vCenter; }
 
     // Lights the blade at the angle (0 to 3.14) in colour (r, g, b), the trail on either side 0.05
     // darker per vertex pair. Other angles change nothing.
@@ -66,38 +67,23 @@ public:
     float m_fEllipseY = 0.5f;
     // 1 or more faces left, below 0 faces right, 0 has no hit area. m_bIdle is the faded flag.
     int m_nDirection = 1;
-    float m_fViewOffset = 0.0f;
 
 private:
     void SetVertexColor(int i, float r, float g, float b);
 };
 
-class CEBMoveSaber : public CEBulletPart, public CScrollable {
+class CEBMoveSaber : public CEBSaberPart {
 public:
     CEBMoveSaber();
     ~CEBMoveSaber() override;
 
-    int Collide(CStage* pStage, CCrushable* pOther) override;
-    int HitByPlayerBullet(CStage* pStage, CCrushable* pBullet) override;
     void GetQuad(D3DVECTOR* pOut) override;
-    void GetHitQuad(D3DVECTOR* pOut) override { GetQuad(pOut); }
-    void SetPlayerScroll(int) override {}
     int Fire() override;
-    void Stop() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
 
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float) override {}
-
     virtual void SetPosition(const D3DVECTOR& v) { m_vPos = v; }
     virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vPos; }
-    virtual int Load(IDirect3DDevice7*)
-    {
-        Release();
-        return 1;
-    }
-    virtual void Release() {}
 
     D3DLVERTEX m_Vertices[EBSABER_VERTEX_NUM];
     float m_fRadius = EBSABER_RADIUS;
@@ -108,7 +94,6 @@ public:
     ACCINFO m_Speed;
     // Radians: 3.14 flies left, 0 flies right. m_bIdle is the gone flag.
     float m_fAngle = 3.14f;
-    float m_fViewOffset = 0.0f;
 };
 
 // The crescent drawn at (v) turned by fTurn about z, then stretched by (-sx, sy, sz); additive,

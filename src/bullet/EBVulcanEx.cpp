@@ -68,11 +68,6 @@ void CEBVulcanEx::SetMuzzlePoint(float x, float y, float z)
     m_vMuzzle = D3DVECTOR{{x}, {y}, {z}};
 }
 
-int CEBVulcanEx::Collide(CStage* pStage, CCrushable* pOther)
-{
-    return pOther ? pOther->HitByEnemyBullet(pStage, this) : 0;
-}
-
 void CEBVulcanEx::LaySegment()
 {
     const int i = m_nNextSegment;
@@ -118,11 +113,6 @@ int CEBVulcanEx::Fire(int bPlaySound)
     return JoinRegistries(this);
 }
 
-void CEBVulcanEx::Stop()
-{
-    LeaveRegistries(this);
-}
-
 int CEBVulcanEx::CountLiveSegments() const
 {
     int n = 0;
@@ -162,8 +152,7 @@ void CEBVulcanEx::Move()
         }
         m_dwLastFade = dwNow;
     }
-    const float w = (float)m_nWidth, h = (float)m_nHeight, fRow = -m_vPos.y;
-    if (-w <= m_vPos.x && m_vPos.x <= 640.0f + w && -h <= fRow && fRow <= 480.0f + h)
+    if (IsOnScreen())
         return;
     m_fDistance = 0.0f;
     if (CountLiveSegments() == 0)

@@ -2,9 +2,8 @@
 // leaves a glowing segment every 60 px; up to 20 segments fade out behind it, and a muzzle flash
 // shows for the first 50 ms. Its hit box is swept back along the head's last step.
 #pragma once
-#include "bullet/EBulletPart.h"
+#include "bullet/EBScrollPart.h"
 #include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
 
 #define EBVULCAN_SEGMENTS 20
 #define EBVULCAN_KIND 2
@@ -18,20 +17,14 @@ struct VULCANSEGMENT {
     D3DLVERTEX Quad[4];
 };
 
-class CEBVulcanEx : public CEBulletPart, public CScrollable {
+class CEBVulcanEx : public CEBScrollPart {
 public:
     CEBVulcanEx();
     ~CEBVulcanEx() override;
 
-    int Collide(CStage* pStage, CCrushable* pOther) override;
     void GetHitQuad(D3DVECTOR* pOut) override;
-    void SetPlayerScroll(int) override {}
-    void Stop() override;
     void Move() override;
     int Render3D(IDirect3DDevice7* lpDevice) override;
-
-    void SetScrollSpeed(float fOffset) override { m_fViewOffset = fOffset; }
-    void SetScrollPos(float fStep) override { SetPlayerScroll((int)fStep); }
 
     virtual void SetMuzzlePoint(float x, float y, float z);
     virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vPos; }
@@ -65,7 +58,6 @@ public:
     DWORD m_dwFadeInterval = 50;
     DWORD m_dwLastFade = 0;
     BOOL m_bFadeStep = 0;
-    float m_fViewOffset = 0.0f;
 
 private:
     void LaySegment();

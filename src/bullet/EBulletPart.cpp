@@ -66,6 +66,12 @@ void CEBulletPart::GetQuad(D3DVECTOR* pOut)
     MakeTruncQuad(pOut, m_vPos.x, m_vPos.y, (float)(m_nWidth / 2), (float)(m_nHeight / 2));
 }
 
+BOOL CEBulletPart::IsOnScreen() const
+{
+    const float w = (float)m_nWidth, h = (float)m_nHeight, fRow = -m_vPos.y;
+    return -w <= m_vPos.x && m_vPos.x <= 640.0f + w && -h <= fRow && fRow <= 480.0f + h;
+}
+
 CELLMASK* CEBulletPart::GetRect(CELLMASK* pOut)
 {
     D3DVECTOR quad[4];
@@ -126,20 +132,62 @@ int DrawEnemyBullets3D(IDirect3DDevice7* lpDevice)
     return 1;
 }
 
-int TakePlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet, int* pnHitPoints)
+int ConfirmPlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet)
 {
     if (!pBullet || pBullet->m_nCategory != CRUSH_PLAYER_BULLET)
         return 0;
-    const int nConfirm = pBullet->HitByEnemyBullet(pStage, pSelf);
+    return pBullet->HitByEnemyBullet(pStage, pSelf);
+}
+
+namespace {
+
+int GetShotPower(CCrushable* pBullet)
+{
+    return static_cast<IPlayerBullet*>(pBullet)->GetPower();
+}
+
+void ShowPlayerShot(CEBulletPart* pSelf)
+{
+    pSelf->m_Flash.Start();
+    g_PCMManagerTask.Play(EBULLET_DAMAGE_WAVE);
+}
+
+} // namespace
+
+int WoundByPlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet, int* pnHitPoints)
+{
+    const int nConfirm = ConfirmPlayerShot(pStage, pSelf, pBullet);
     if (!nConfirm)
         return 0;
-    const int nDamage = std::max(static_cast<IPlayerBullet*>(pBullet)->GetPower(), 0);
+    const int nDamage = GetShotPower(pBullet);
+    if (pStage)
+        pStage->AddScore(10 * std::min(nDamage, *pnHitPoints), 0);
+    *pnHitPoints -= nDamage;
+    return nConfirm;
+}
+
+int ScorePlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet)
+{
+    const int nConfirm = ConfirmPlayerShot(pStage, pSelf, pBullet);
+    if (!nConfirm)
+        return 0;
+    if (pStage)
+        pStage->AddScore(10 * GetShotPower(pBullet), 0);
+    ShowPlayerShot(pSelf);
+    return nConfirm;
+}
+
+int TakePlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet, int* pnHitPoints)
+{
+    const int nConfirm = ConfirmPlayerShot(pStage, pSelf, pBullet);
+    if (!nConfirm)
+        return 0;
+    const int nDamage = std::max(GetShotPower(pBullet), 0);
     const long long nPoints = 10LL * std::min(nDamage, std::max(*pnHitPoints, 0));
     if (pStage)
         pStage->AddScore((int)std::min<long long>(nPoints, INT_MAX), 0);
     *pnHitPoints -= nDamage;
-    pSelf->m_Flash.Start();
-    g_PCMManagerTask.Play(EBULLET_DAMAGE_WAVE);
+    ShowPlayerShot(pSelf);
     return nConfirm;
 }
 

@@ -26,6 +26,8 @@ public:
     int Collide(CStage*, CCrushable*) override { return 0; }
 
     virtual BOOL IsIdle() { return m_bIdle; }
+    // Within the screen widened by its own size on every side; the bounds count as inside.
+    BOOL IsOnScreen() const;
     // The picture box and the hit box (half as wide and half as high), screen rows, corners
     // truncated toward zero: top-left, top-right, bottom-right, bottom-left.
     virtual void GetQuad(D3DVECTOR* pOut /*[4]*/);
@@ -75,6 +77,15 @@ void MoveEnemyBullets();
 int DrawEnemyBullets2D(IDirectDrawSurface7* lpSurface);
 int DrawEnemyBullets3D(IDirect3DDevice7* lpDevice);
 
+// Every hit of a player bullet starts alike: the bullet itself confirms it. Its answer; 0 when pBullet
+// is no player bullet or declines.
+int ConfirmPlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet);
+// A confirmed hit on a shot: 10 points per hit point taken off, the bullet's power taken off them.
+// The bullet's answer; 0 when it declines.
+int WoundByPlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet, int* pnHitPoints);
+// A confirmed hit on a weapon with no hit points to lose: 10 points per power, the flash and the
+// damage sound. The bullet's answer; 0 when it declines.
+int ScorePlayerShot(CStage* pStage, CEBulletPart* pSelf, CCrushable* pBullet);
 // A player bullet's hit on a shootable weapon, once the bullet has confirmed it: 10 points per hit
 // point taken (never more than the weapon has left; summed wide so a huge power cannot overflow),
 // the hit points lowered, the flash and the damage sound. The bullet's answer; 0 when it declines.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "bullet/EffectTexture.h"
-#include "bullet/ExpBombScroll.h"
+#include "bullet/ExpBombScrollRef.h"
 #include "engine/AppTimer.h"
 #include "engine/RenderState.h"
 #include "platform/d3d/D3DX.h"

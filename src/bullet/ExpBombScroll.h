@@ -3,6 +3,7 @@
 // static pool of 128 when they explode; labels and the heroine's miss own theirs.
 #pragma once
 #include "bullet/ExpBomb4.h"
+#include "bullet/ExpBombScrollRef.h"
 #include "engine/ShowableSet.h"
 #include "stage/LabelEffects.h"
 
@@ -44,29 +45,6 @@ public:
     DWORD m_dwDelay = 0;
     // The handle that holds this pool element (set when it is handed out).
     class CExpBombScrollRef* m_pHolder = nullptr;
-};
-
-// A holder's claim on one pool element. The element is taken only when the holder explodes (or
-// asks whether its explosion has finished) and is handed back once the burst begins. Without a
-// free element the handle holds nothing: the explosion is skipped and counts as finished.
-class CExpBombScrollRef {
-public:
-    CExpBombScrollRef() = default;
-    // Frees the element but does not stop it: a waiting explosion still goes off.
-    virtual ~CExpBombScrollRef();
-    CExpBombScrollRef(const CExpBombScrollRef&) = delete;
-    CExpBombScrollRef& operator=(const CExpBombScrollRef&) = delete;
-
-    // The held element, taken from the pool when none is held; null when the pool has none.
-    CExpBombScroll* Get();
-    // Places, styles and starts the held (or a new) element: (x, y) y up, delay in ms.
-    void Explode(float x, float y, DWORD dwDelay);
-    BOOL IsFinished();
-    // Forgets the element first, then stops it and frees it.
-    void Release();
-
-    CExpBombScroll* m_pElement = nullptr;
-    int m_nStyle = 0;
 };
 
 CExpBombScroll* AllocExpBombScroll();

@@ -1,8 +1,8 @@
 #include "player/OptionIcon.h"
 
 #include "player/HudDraw.h"
-#include "player/Player.h"
 
+int g_bPlayerReplaying = 0;
 CDSurface COptionIcon::s_Icons;
 
 namespace {

@@ -7,6 +7,9 @@
 // Their places in g_nOptionFlags, the replay files' order.
 enum { OPTION_HALF_DAMAGE = 0, OPTION_HIGH_JUMP = 1, OPTION_DOUBLE_POWER = 2 };
 
+// Set by CPlayer::Start while a replay plays: the option icons move aside for the replay marks.
+extern int g_bPlayerReplaying;
+
 // 1 when the option is on.
 inline int IsOptionOn(int nOption)
 {

@@ -10,10 +10,8 @@
 #include "engine/Param.h"
 #include "engine/SurfaceUtil.h"
 #include "engine/Util.h"
-#include "player/OptionIcon.h"
 
 D3DVECTOR GUNPOS[PLAYER_POSES][GUNPOS_POINTS] = {};
-int g_bPlayerReplaying = 0;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "engine/PopSurface.h"
 #include "player/BackFire.h"
 #include "player/Cockpit.h"
+#include "player/OptionIcon.h"
 #include "player/PBullet.h"
 #include "player/PlayerEffects.h"
 #include "player/SWeapon1b.h"
@@ -51,8 +52,6 @@ enum { PLAYER_AIM_UP = 0, PLAYER_AIM_LEVEL = 1, PLAYER_AIM_DOWN = 2, PLAYER_AIMS
 
 // The muzzle points per pose (JUMP, FLAT, UP, DOWN), filled by CPlayer::Load.
 extern D3DVECTOR GUNPOS[PLAYER_POSES][GUNPOS_POINTS];
-// Set by CPlayer::Start while a replay plays: the option icons move aside for the replay marks.
-extern int g_bPlayerReplaying;
 
 class CPlayer : public IStagePlayer {
 public:

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/PCMManagerTask.h"
 #include "stage/Object.h"
-#include "stage/Stage.h"
+#include "stage/StageHooks.h"
 
 namespace {
 
@@ -397,7 +397,7 @@ int CObjectLabel::Setup(IDirect3DDevice7* lpDevice, const char*)
 {
     if (!IsDestroyable())
         return 1;
-    IScrollExplosion* (*pfnCreate)() = CStage::GetHooks().CreateExplosion;
+    IScrollExplosion* (*pfnCreate)() = GetStageHooks().CreateExplosion;
     if (!pfnCreate)
         return 1;
     if (!m_pExplosion)

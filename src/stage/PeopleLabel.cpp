@@ -5,7 +5,7 @@
 #include "engine/Geometry.h"
 #include "engine/PCMManagerTask.h"
 #include "platform/d3d/D3DX.h"
-#include "stage/Stage.h"
+#include "stage/StageHooks.h"
 #include "rvm/rvm_stl.h"
 
 namespace {
@@ -50,7 +50,7 @@ int CPeopleLabel::Setup(IDirect3DDevice7* lpDevice, const char* pszFolder)
     rvm::string segments[PEOPLE_TEXT_MAX];
     int nSegments = 0;
     ParsePeopleLine(m_pPeople->GetLine(), nKinds, &m_nItemCount, segments, &nSegments);
-    IStageItem* (*pfnCreate)() = CStage::GetHooks().CreateItem;
+    IStageItem* (*pfnCreate)() = GetStageHooks().CreateItem;
     for (int i = 0; i < m_nItemCount; i++) {
         m_pItems[i] = pfnCreate ? pfnCreate() : nullptr;
         if (m_pItems[i])
@@ -66,8 +66,8 @@ int CPeopleLabel::Setup(IDirect3DDevice7* lpDevice, const char* pszFolder)
             m_nTextCount++;
     }
     g_PCMManagerTask.QueueStageSound(GetVoicePath().c_str());
-    if (!m_pStarCir && CStage::GetHooks().CreateStarCircle)
-        m_pStarCir = CStage::GetHooks().CreateStarCircle();
+    if (!m_pStarCir && GetStageHooks().CreateStarCircle)
+        m_pStarCir = GetStageHooks().CreateStarCircle();
     return 1;
 }
 

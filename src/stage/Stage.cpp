@@ -21,8 +21,6 @@
 
 namespace {
 
-STAGEHOOKS s_Hooks;
-
 const char kGameOverBgm[] = ".\\GameData\\System\\BgmGameOver.wav";
 const char kGameOverVoice[] = ".\\GameData\\System\\CvGameOver.wav";
 
@@ -62,16 +60,6 @@ void DELAYRECORD::Arm(DWORD dwMs)
 int DELAYRECORD::IsOver() const
 {
     return !bStopped && (DWORD)(CAppTimer::GetElapsed(0) - dwStart) > dwDuration;
-}
-
-void CStage::SetHooks(const STAGEHOOKS& hooks)
-{
-    s_Hooks = hooks;
-}
-
-const STAGEHOOKS& CStage::GetHooks()
-{
-    return s_Hooks;
 }
 
 CStage::CStage(IStagePlayer& player)
@@ -120,10 +108,10 @@ int CStage::Init(IDirect3DDevice7* lpDevice)
 
 int CStage::LoadStage(IDirect3DDevice7* lpDevice, int nStage, int bDemo)
 {
-    if (s_Hooks.ClearExpBombScrollPool)
-        s_Hooks.ClearExpBombScrollPool();
-    if (s_Hooks.FreeAllItems)
-        s_Hooks.FreeAllItems();
+    if (GetStageHooks().ClearExpBombScrollPool)
+        GetStageHooks().ClearExpBombScrollPool();
+    if (GetStageHooks().FreeAllItems)
+        GetStageHooks().FreeAllItems();
     if (g_bSoundOn)
         m_StageData.SetServices(&g_PCMManagerTask, &g_BgmWave);
     else
@@ -155,8 +143,8 @@ void CStage::UnloadStageData()
         m_Screens.pChat->Clear();
     m_StageData.PreUnload();
     m_StageData.Unload();
-    if (s_Hooks.ClearExpBombScrollPool)
-        s_Hooks.ClearExpBombScrollPool();
+    if (GetStageHooks().ClearExpBombScrollPool)
+        GetStageHooks().ClearExpBombScrollPool();
 }
 
 void CStage::ReleaseStageSounds()
@@ -170,8 +158,8 @@ void CStage::RunSilentUpdates(int nRounds)
     for (int i = 0; i < nRounds; i++) {
         UpdateAllEffects();
         CShowableSet::UpdateAll();
-        if (s_Hooks.MoveEnemyBullets)
-            s_Hooks.MoveEnemyBullets();
+        if (GetStageHooks().MoveEnemyBullets)
+            GetStageHooks().MoveEnemyBullets();
         CBoundableSet::UpdateAll();
     }
 }
@@ -221,8 +209,8 @@ void CStage::Reset()
         m_Screens.pConstructive->Reset();
     CAppTimer::Resume(0);
     m_nState = STAGE_STATE_PLAY;
-    if (s_Hooks.ResetExplosions)
-        s_Hooks.ResetExplosions();
+    if (GetStageHooks().ResetExplosions)
+        GetStageHooks().ResetExplosions();
 }
 
 int CStage::IsLeaving() const
@@ -405,8 +393,8 @@ int CStage::Update()
     }
     UpdateAllEffects();
     CShowableSet::UpdateAll();
-    if (s_Hooks.MoveEnemyBullets)
-        s_Hooks.MoveEnemyBullets();
+    if (GetStageHooks().MoveEnemyBullets)
+        GetStageHooks().MoveEnemyBullets();
     BroadcastScroll();
     UpdateScreens();
     UpdateCamera();
@@ -481,12 +469,12 @@ void CStage::DrawWorld(IDirectDrawSurface7* lpSurface, IDirect3DDevice7* lpDevic
     CShowableSet::DrawAll(lpSurface, lpDevice);
     CBoundableSet::DrawDebugAll(lpSurface);
     m_Player.Draw(lpSurface, m_fOffsetY[STAGE_MAIN_LAYER]);
-    if (s_Hooks.DrawEnemyBullets2D)
-        s_Hooks.DrawEnemyBullets2D(lpSurface);
+    if (GetStageHooks().DrawEnemyBullets2D)
+        GetStageHooks().DrawEnemyBullets2D(lpSurface);
     SetWorldOffset(lpDevice, saved, m_fOffsetY[STAGE_ENEMY_LAYER]);
     DrawScene(lpDevice, [&] {
-        if (s_Hooks.DrawEnemyBullets3D)
-            s_Hooks.DrawEnemyBullets3D(lpDevice);
+        if (GetStageHooks().DrawEnemyBullets3D)
+            GetStageHooks().DrawEnemyBullets3D(lpDevice);
     });
     SetWorldOffset(lpDevice, saved, m_fOffsetY[STAGE_MAIN_LAYER]);
     DrawScene(lpDevice, [&] { m_Player.RenderWeapons(lpDevice); });
@@ -502,8 +490,8 @@ void CStage::DrawWorld(IDirectDrawSurface7* lpSurface, IDirect3DDevice7* lpDevic
     if (m_Screens.pGameStart)
         m_Screens.pGameStart->Draw(lpSurface);
     GetFPSChar().Draw(lpSurface);
-    if (s_Hooks.DrawOptionIcons)
-        s_Hooks.DrawOptionIcons(lpSurface);
+    if (GetStageHooks().DrawOptionIcons)
+        GetStageHooks().DrawOptionIcons(lpSurface);
 }
 
 int CStage::Draw(IDirectDrawSurface7* lpSurface, IDirect3DDevice7* lpDevice)

@@ -11,6 +11,7 @@
 #include "stage/LabelEffects.h"
 #include "stage/StageData.h"
 #include "stage/StageEvent.h"
+#include "stage/StageHooks.h"
 #include "stage/StageItem.h"
 #include "stage/StagePlayer.h"
 #include "stage/StageScreens.h"
@@ -50,25 +51,6 @@ struct DELAYRECORD {
     int IsOver() const;
 };
 
-// What the stage calls in libraries above it (enemy bullets, explosions, items, option icons).
-// They hand their functions over at start-up; a null one is skipped.
-struct STAGEHOOKS {
-    void (*MoveEnemyBullets)() = nullptr;
-    int (*DrawEnemyBullets2D)(IDirectDrawSurface7* lpSurface) = nullptr;
-    int (*DrawEnemyBullets3D)(IDirect3DDevice7* lpDevice) = nullptr;
-    void (*ClearExpBombScrollPool)() = nullptr;
-    void (*FreeAllItems)() = nullptr;  // CItemGun::FreeAll
-    // A new item of the player library, owned by the caller; null when none can be made.
-    IStageItem* (*CreateItem)() = nullptr;
-    int (*DrawOptionIcons)(IDirectDrawSurface7* lpSurface) = nullptr;
-    // The labels' own effects, made when a stage loads (never per frame); the caller deletes them.
-    IScrollExplosion* (*CreateExplosion)() = nullptr;
-    IStarCircle* (*CreateStarCircle)() = nullptr;
-    // At the end of a restart, when the old attempt's explosions are gone: the explosions draw
-    // their looks afresh, so a replay of the new attempt sees the same bursts.
-    void (*ResetExplosions)() = nullptr;
-};
-
 // One far-background blit: source rectangle of a picture and its place on the back buffer.
 struct FARBLIT {
     IDirectDrawSurface7* lpSurface;
@@ -83,8 +65,9 @@ public:
     CStage(const CStage&) = delete;
     CStage& operator=(const CStage&) = delete;
 
-    static void SetHooks(const STAGEHOOKS& hooks);
-    static const STAGEHOOKS& GetHooks();
+    // The stage's names for SetStageHooks and GetStageHooks.
+    static void SetHooks(const STAGEHOOKS& hooks) { SetStageHooks(hooks); }
+    static const STAGEHOOKS& GetHooks() { return GetStageHooks(); }
     // Plug the screens in before Init, which loads them.
     void SetScreens(const STAGESCREENS& screens) { m_Screens = screens; }
     const STAGESCREENS& GetScreens() const { return m_Screens; }

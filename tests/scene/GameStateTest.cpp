@@ -209,17 +209,45 @@ TEST_F(GameState, AStageThatDoesNotLoadIsNeverRunAndEndsTheProgramWithTheReason)
     g_pszError = nullptr;
 }
 
+namespace {
+
+// A load that reports when it begins and when it ends, and whether the game had been released by
+// then.
+class CWatchedLoadGame : public CGame {
+public:
+    void LoadInThread(IDirect3DDevice7* lpDevice) override
+    {
+        m_nBegun = 1;
+        m_nBegun.notify_all();
+        CGame::LoadInThread(lpDevice);
+        m_bEndedAfterRelease = m_bReleased.load();
+        m_nEnded = 1;
+        m_nEnded.notify_all();
+    }
+
+    std::atomic<int> m_nBegun{0};
+    std::atomic<int> m_nEnded{0};
+    std::atomic<bool> m_bReleased{false};
+    std::atomic<bool> m_bEndedAfterRelease{false};
+};
+
+} // namespace
+
 TEST_F(GameState, ReleaseDuringALoadLeavesNoWorkerBehind)
 {
     CopyGeneratedData();
     ClearParams();
-    m_Game.ChangeState(CGame::STATE_LOADING, g_lpD3DDevice);
-    m_Game.Release();
-    EXPECT_EQ(m_Game.GetLoader(), nullptr);
-    // Whether the worker got to load or was stopped first, it is gone: nothing changes later.
-    const int bDone = m_Game.IsLoadDone();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(m_Game.IsLoadDone(), bDone);
+    CWatchedLoadGame game;
+    game.InitFader();
+    game.ChangeState(CGame::STATE_LOADING, g_lpD3DDevice);
+    game.m_nBegun.wait(0);
+    game.Release();
+    game.m_bReleased = true;
+    EXPECT_EQ(game.GetLoader(), nullptr);
+    // The load under way ran to its end inside the release, not after it.
+    EXPECT_TRUE(game.IsLoadDone());
+    game.m_nEnded.wait(0);
+    EXPECT_FALSE(game.m_bEndedAfterRelease);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // and nothing is drawn while the window is inactive.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -29,29 +30,49 @@ protected:
     static void MakeData() { CopyGeneratedData(); }
 };
 
+// A game that counts the loads its workers begin and end.
+class CCountingGame : public CGame {
+public:
+    void LoadInThread(IDirect3DDevice7* lpDevice) override
+    {
+        m_nBegun++;
+        m_nBegun.notify_all();
+        CGame::LoadInThread(lpDevice);
+        m_nEnded++;
+    }
+
+    std::atomic<int> m_nBegun{0};
+    std::atomic<int> m_nEnded{0};
+};
+
 } // namespace
 
 TEST_F(Loading, DeletingALoaderWhoseWorkerWaitsEndsItWithoutLoading)
 {
-    CGame game;
+    CCountingGame game;
     for (int i = 0; i < 20; i++) {
         // Without a start token the worker waits for the go that never comes.
         CLoading* pLoading = new CLoading(nullptr, &game);
         ASSERT_TRUE(pLoading->HasThread());
-        while (!pLoading->IsRunning()) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
+        pLoading->WaitUntilRunning();
         delete pLoading;
     }
+    EXPECT_EQ(game.m_nBegun.load(), 0);
     EXPECT_FALSE(game.IsLoadDone());
-    // Deleted at once: a worker that got going first may load (the destructor waits for it), but
-    // none may start after the destructor has returned.
+    // Deleted at once: a worker that got going first may load, but the destructor waits for it, so
+    // no load is under way once the destructor has returned.
     for (int i = 0; i < 20; i++) {
         delete new CLoading(&game.GetLoadingInfo(), &game);
+        ASSERT_EQ(game.m_nEnded.load(), game.m_nBegun.load()) << "a worker still loads after its loader, " << i;
     }
-    const int bDoneAtDelete = game.IsLoadDone();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(game.IsLoadDone(), bDoneAtDelete);
+    // Deleted while its worker loads a stage: the destructor returns only once the load has ended.
+    MakeData();
+    const int nBegun = game.m_nBegun.load();
+    CLoading* pLoading = new CLoading(&game.GetLoadingInfo(), &game);
+    game.m_nBegun.wait(nBegun);
+    delete pLoading;
+    EXPECT_EQ(game.m_nEnded.load(), nBegun + 1);
+    EXPECT_TRUE(game.IsLoadDone());
 }
 
 TEST_F(Loading, AWorkerWithItsTokenLoadsAndReportsDoneLast)
