@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/GameFrame.h"
-#include "engine/WinMain.h"
+#include "engine/frame/GameFrame.h"
+#include "engine/frame/WinMain.h"
 #include "platform/host/HostSdl.h"
 #include "scene/Game.h"
 #include "scene/ScrDialog.h"

@@ -2,9 +2,9 @@
 // normal shot, and its drawn size follows a scale function of the updates since it was fired.
 #pragma once
 #include "bullet/EBulletPart.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
-#include "engine/Sprite.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 
 #define EBBIGBULLET_PICTURE_PATH ".\\GameData\\System\\EnemyShot3.bmp"
 

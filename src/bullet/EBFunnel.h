@@ -5,9 +5,9 @@
 // points: no shot ever destroys a pod.
 #pragma once
 #include "bullet/EBulletPart.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
-#include "engine/Sprite.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 
 #define EBFUNNEL_FRAMES 3
 #define EBFUNNELTRI_FRAMES 2

@@ -5,9 +5,9 @@
 #pragma once
 #include "bullet/EBulletPart.h"
 #include "bullet/ExpBombScroll.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
-#include "engine/Sprite.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 #include "player/Item.h"
 
 #define EBHOMING_PICTURE_PATH ".\\GameData\\System\\MSZ006Missile.bmp"

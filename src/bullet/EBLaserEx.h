@@ -5,8 +5,8 @@
 // damage box meets one of its three bands. CEBLaserDx is the same beam turned about its origin.
 #pragma once
 #include "bullet/EBulletPart.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 
 #define EBLASER_COLOR_NUM 3
 #define EBLASER_MAX_VERTEX_NUM 256

@@ -5,8 +5,8 @@
 // one is left to its own handler.
 #pragma once
 #include "bullet/EBulletPart.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 
 #define EBSABER_VERTEX_NUM 40
 #define EBSABER_RADIUS 100.0f

@@ -3,8 +3,8 @@
 // shows for the first 50 ms. Its hit box is swept back along the head's last step.
 #pragma once
 #include "bullet/EBulletPart.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 
 #define EBVULCAN_SEGMENTS 20
 #define EBVULCAN_KIND 2

@@ -4,8 +4,8 @@
 
 #include "bullet/EffectTexture.h"
 #include "bullet/ExpBombScroll.h"
-#include "engine/AppTimer.h"
-#include "engine/RenderState.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/RenderState.h"
 #include "platform/d3d/D3DX.h"
 
 namespace {
