@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "engine/motion/AppTimer.h"
+#include "engine/frame/DebugPrim.h"
 #include "engine/frame/GameFrame.h"
 #include "engine/frame/Mutex.h"
 #include "engine/base/Param.h"
+#include "engine/input/Config.h"
 #include "engine/frame/WinMain.h"
 #include "platform/host/HostHeadless.h"
 #include "support/TempFolder.h"

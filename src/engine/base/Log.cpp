@@ -5,7 +5,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/base/Param.h"
 #include "pack/teskFile.h"
 #include "platform/host/Host.h"
 #include "platform/win/File.h"
@@ -42,13 +41,6 @@ void AppendFile(const char* pszPath, const rvm::string& bytes)
 }
 
 } // namespace
-
-int ReadLoggingFlag()
-{
-    int bOn = GetParamInt("DEBUG_PRIM", 0, 0) == 1 ? 1 : 0;
-    g_bLogging = bOn;
-    return bOn;
-}
 
 void SetLoggingFlag(int bOn)
 {

@@ -14,7 +14,7 @@
 #define REPORT_BUFFER 1024
 
 // Sets the flag from DEBUG_PRIM (index 0, default 0) and returns it; the application entry calls it
-// once before the window exists.
+// once before the window exists. Defined with the parameters (Param.cpp), which the log is below.
 int ReadLoggingFlag();
 void SetLoggingFlag(int bOn);
 int GetLoggingFlag();

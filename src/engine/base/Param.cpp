@@ -340,3 +340,11 @@ void ReadStartupParams(int* pnScreenSetting, int* pnObjFlashTime, float* pfEnemy
     if (fp)
         fclose(fp);
 }
+
+// The logging flag's own reading: the log sits below the parameters, so its switch is read here.
+int ReadLoggingFlag()
+{
+    int bOn = GetParamInt("DEBUG_PRIM", 0, 0) == 1 ? 1 : 0;
+    SetLoggingFlag(bOn);
+    return bOn;
+}

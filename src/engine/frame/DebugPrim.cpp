@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/frame/WinMain.h"
-
 CDebugPrim* CDebugPrim::s_pInstance = nullptr;
+
+int g_bDebugDisp;
 
 namespace {
 

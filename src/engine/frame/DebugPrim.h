@@ -4,6 +4,9 @@
 #include "rvm/rvm_stl.h"
 #include "platform/d3d/D3D.h"
 
+// The debug display, which the frame's debug key P turns on and off: off, nothing is recorded or drawn.
+extern int g_bDebugDisp;
+
 #define DEBUGPRIM_LAYERS 10
 #define DEBUGPRIM_START_MASK 384  // layers 7 and 8
 

@@ -41,8 +41,5 @@ private:
     int m_bD3DReady = 0;
 };
 
-int InitDirectDraw(HINSTANCE hInstance, HWND hWnd, int bFullScreen);
-int InitDirect3D(HWND hWnd);
-
 // The published constant name of a DirectDraw or Direct3D error code, or "不明".
 const char* GetErrorName(HRESULT hr);

@@ -23,6 +23,7 @@
 #include "engine/base/Param.h"
 #include "engine/picture/RenderState.h"
 #include "engine/frame/WindowInfo.h"
+#include "platform/d3d/D3DX.h"
 #include "platform/host/Host.h"
 #include "rvm/Heap.h"
 
@@ -37,7 +38,6 @@ const char* g_pszError;
 RECT g_rcPresentDst = {0, 0, APP_WIDTH, APP_HEIGHT};
 RECT g_rcPresentSrc = {0, 0, APP_WIDTH, APP_HEIGHT};
 int g_nFPS;
-int g_bDebugDisp;
 
 IDirectDraw7* g_lpDD;
 IDirectDrawSurface7* g_lpDDSPrimary;
@@ -51,8 +51,6 @@ float g_fEnemyBulletSpeed[3] = {6.5f, 15.0f, 6.5f};
 float g_fMMCanonSpeed[2] = {2.0f, 0.5f};
 int g_nMaxPlaneWidth = 64;
 int g_nMaxPlaneHeight = 64;
-
-int g_bFrameSkip;
 
 namespace {
 
@@ -520,6 +518,81 @@ int RunApplication(HINSTANCE hInstance, int nCmdShow)
     }
     memEnd.Checkpoint();
     return ExitStatus(nResult);
+}
+
+int InitDirectDraw(HINSTANCE, HWND hWnd, int bFullScreen)
+{
+    CEnumDriver* pDriver = CEnumDriver::GetInstance();
+    if (!pDriver->CreateDirectDraw(hWnd, 640, 480, 16, bFullScreen)) {
+        return 0;
+    }
+    g_lpDD = pDriver->GetDirectDraw();
+    g_lpDDSPrimary = pDriver->GetPrimary();
+    if (bFullScreen) {
+        return 1;
+    }
+    if (FAILED(g_lpDD->CreateClipper(0, &g_lpDDClipper, nullptr))) {
+        g_pszError = "Fail to CreateClipper";
+        return 0;
+    }
+    g_lpDDClipper->SetHWnd(0, hWnd);
+    g_lpDDSPrimary->SetClipper(g_lpDDClipper);
+    return 1;
+}
+
+int InitDirect3D(HWND)
+{
+    CEnumDriver* pDriver = CEnumDriver::GetInstance();
+    g_lpD3D = pDriver->GetDirect3D();
+    g_lpDDSBack = pDriver->GetBackBuffer();
+    g_lpD3DDevice = pDriver->GetDevice();
+    if (!g_lpD3DDevice) {
+        return 0;
+    }
+    IDirect3DDevice7* lpDevice = g_lpD3DDevice;
+
+    D3DMATERIAL7 mtrl = {};
+    mtrl.diffuse.r = mtrl.diffuse.g = mtrl.diffuse.b = mtrl.diffuse.a = 1.0f;
+    mtrl.ambient.r = mtrl.ambient.g = mtrl.ambient.b = mtrl.ambient.a = 1.0f;
+    lpDevice->SetMaterial(&mtrl);
+
+    D3DVIEWPORT7 vp = {0, 0, 640, 480, 0.0f, 1.0f};
+    if (FAILED(lpDevice->SetViewport(&vp))) {
+        g_pszError = "Fail to SetViewport";
+        return 0;
+    }
+
+    D3DXMATRIX mat;
+    D3DXMatrixIdentity(&mat);
+    lpDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &mat);
+    D3DXMatrixOrtho(&mat, 640.0f, 480.0f, 1.0f, 1000.0f);
+    lpDevice->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &mat);
+
+    D3DLIGHT7 light = {};
+    light.dltType = D3DLIGHT_DIRECTIONAL;
+    light.dcvDiffuse.r = light.dcvDiffuse.g = light.dcvDiffuse.b = 1.0f;
+    light.dcvSpecular.r = light.dcvSpecular.g = light.dcvSpecular.b = 1.0f;
+    light.dcvAmbient.r = light.dcvAmbient.g = light.dcvAmbient.b = 1.0f;
+    light.dvDirection.x = 0.0f;
+    light.dvDirection.y = 0.0f;
+    light.dvDirection.z = 1.0f;
+    lpDevice->SetLight(0, &light);
+    lpDevice->LightEnable(0, TRUE);
+
+    lpDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFF);
+    if (FAILED(lpDevice->SetRenderState(D3DRENDERSTATE_DITHERENABLE, TRUE)) ||
+        FAILED(lpDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW)) ||
+        FAILED(lpDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, TRUE)) ||
+        FAILED(lpDevice->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE))) {
+        return 0;
+    }
+
+    // The screen's pixel (x, y) is world (x, -y): eye (320, -240, -240) looking at (320, -240, 0).
+    D3DXMatrixTranslation(&mat, -320.0f, 240.0f, 240.0f);
+    lpDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &mat);
+
+    CRenderState::CreatePresets(lpDevice);
+    return 1;
 }
 
 int InitApp(HINSTANCE hInstance, int)

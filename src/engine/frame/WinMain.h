@@ -25,7 +25,6 @@ extern const char* g_pszError;
 extern RECT g_rcPresentDst;
 extern RECT g_rcPresentSrc;
 extern int g_nFPS;
-extern int g_bDebugDisp;
 
 // Set by InitDirectDraw and InitDirect3D; released and cleared by ShutdownApp.
 extern IDirectDraw7* g_lpDD;
@@ -34,16 +33,15 @@ extern IDirectDrawClipper* g_lpDDClipper;
 extern IDirectDrawSurface7* g_lpDDSBack;
 extern IDirect3D7* g_lpD3D;
 extern IDirect3DDevice7* g_lpD3DDevice;
+// The start-up steps that take those from the driver (CEnumDriver), and Direct3D's fixed set-up.
+int InitDirectDraw(HINSTANCE hInstance, HWND hWnd, int bFullScreen);
+int InitDirect3D(HWND hWnd);
 
 extern int g_nObjFlashTime;
 extern float g_fEnemyBulletSpeed[3];
 extern float g_fMMCanonSpeed[2];
 extern int g_nMaxPlaneWidth;
 extern int g_nMaxPlaneHeight;
-
-// 1 when only every second tick renders (30 frames per second); 0 for 60. The settings own this
-// choice once they exist; until then it is this one value.
-extern int g_bFrameSkip;
 
 // The entry: single-instance guard, then RunApplication; the exit code.
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

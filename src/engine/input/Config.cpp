@@ -14,13 +14,13 @@
 #include "engine/sound/Sound.h"
 #include "engine/picture/SurfaceUtil.h"
 #include "engine/base/Util.h"
-#include "engine/frame/WinMain.h"
 #include "pack/teskFile.h"
 #include "platform/win/File.h"
 #include "platform/win/Win.h"
 #include "rvm/rvm_stl.h"
 
 CConfig g_Config;
+int g_bFrameSkip;
 
 namespace {
 
@@ -129,6 +129,8 @@ CConfig::CConfig()
       m_Latches{},
       m_bButtonLatch(0) {
     for (int i = 0; i < CONFIG_LATCHES; ++i) m_Latches[i] = CONFIGLATCH{kLatchKeys[i], 0};
+    // The input layer, below the settings, reads the joysticks' buttons through the game's masks.
+    if (this == &g_Config) CInputState::SetButtonMasks(m_dwButtons);
 }
 
 CConfig::~CConfig() {}
@@ -254,12 +256,7 @@ LONG CConfig::ScaleVolume(LONG lVolume) const {
     return static_cast<LONG>(std::trunc(VolumeFactor() * (lVolume + 10000) - 10000));
 }
 
-int CConfig::MapButtons(DWORD dwRaw) const {
-    int nBits = 0;
-    for (int k = 0; k < CONFIG_ACTIONS; ++k)
-        if (dwRaw & m_dwButtons[k]) nBits |= 1 << k;
-    return nBits;
-}
+int CConfig::MapButtons(DWORD dwRaw) const { return CInputState::MapButtons(dwRaw, m_dwButtons); }
 
 // ---- The settings screen ------------------------------------------------------------------------
 

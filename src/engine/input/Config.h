@@ -151,5 +151,9 @@ private:
 
 extern CConfig g_Config;
 
+// 1 when only every second tick renders (30 frames per second); 0 for 60. The settings own this
+// choice once they exist; until then it is this one value. The frame loop reads it.
+extern int g_bFrameSkip;
+
 // The configured volume scale for the BGM streamer (CBgmWave::SetVolumeScaler).
 LONG ScaleConfigVolume(LONG lVolume);

@@ -1,6 +1,5 @@
 #include "engine/input/Input.h"
 
-#include "engine/input/Config.h"
 #include "platform/win/Win.h"
 
 uint32_t CInputState::s_nJoyCount = 0;
@@ -9,6 +8,14 @@ uint32_t CInputState::s_dwXLow = 0;
 uint32_t CInputState::s_dwXHigh = 0;
 uint32_t CInputState::s_dwYLow = 0;
 uint32_t CInputState::s_dwYHigh = 0;
+
+namespace {
+
+const DWORD kOneButtonEach[INPUT_JOY_ACTIONS] = {1, 2, 4};
+
+}  // namespace
+
+const DWORD* CInputState::s_pdwButtonMasks = kOneButtonEach;
 
 namespace {
 
@@ -97,7 +104,14 @@ int CInputState::Joystick(int n) {
     if (info.dwXpos > s_dwXHigh) nMask |= INPUT_RIGHT;
     if (info.dwYpos < s_dwYLow) nMask |= INPUT_UP;
     if (info.dwYpos > s_dwYHigh) nMask |= INPUT_DOWN;
-    return nMask | (g_Config.MapButtons(info.dwButtons) << 4);
+    return nMask | (MapButtons(info.dwButtons, s_pdwButtonMasks) << 4);
+}
+
+int CInputState::MapButtons(DWORD dwRaw, const DWORD* pdwMasks) {
+    int nBits = 0;
+    for (int k = 0; k < INPUT_JOY_ACTIONS; ++k)
+        if (dwRaw & pdwMasks[k]) nBits |= 1 << k;
+    return nBits;
 }
 
 int CInputState::IsAnyInput() {

@@ -22,6 +22,7 @@
 #define INPUT_JOYSTICK_MAX 2
 // Only the first ten buttons count.
 #define INPUT_JOY_BUTTON_RANGE 1024
+#define INPUT_JOY_ACTIONS 3
 
 class CInputState {
 public:
@@ -40,6 +41,12 @@ public:
     static int IsAnyButton();
     static int IsAnyJoyButton();
 
+    // The masks of raw joystick buttons that make the three actions (shot, jump, sub-weapon): the
+    // settings, which sit above the input layer, hand theirs over. Until then buttons 1, 2 and 3.
+    static void SetButtonMasks(const DWORD* pdwMasks) { s_pdwButtonMasks = pdwMasks; }
+    // The action bits (bit 0 shot, 1 jump, 2 sub-weapon) of raw buttons through three masks.
+    static int MapButtons(DWORD dwRaw, const DWORD* pdwMasks);
+
     static void SetMode(int nMode) { s_nMode = nMode; }
     static int GetMode() { return s_nMode; }
     static uint32_t GetJoystickCount() { return s_nJoyCount; }
@@ -52,4 +59,5 @@ private:
     static uint32_t s_nJoyCount;
     static int s_nMode;
     static uint32_t s_dwXLow, s_dwXHigh, s_dwYLow, s_dwYHigh;
+    static const DWORD* s_pdwButtonMasks;
 };

@@ -238,3 +238,54 @@ int BlendBltOp(IDirectDrawSurface7* lpDest, const RECT* prcDest, IDirectDrawSurf
 {
     return BlendBlt(lpDest, prcDest, lpSrc, prcSrc, pfnOp);
 }
+
+// ---- The flash copies (declared with the surface functions) -------------------------------------
+namespace {
+
+// A plane copy of the source filled with fill = masks picked by bRedOnly, blended half into it.
+IDirectDrawSurface7* MakeTintedCopy(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSurface, bool bRedOnly)
+{
+    int w = 0, h = 0;
+    GetSurfaceSize(lpSurface, &w, &h);
+    if (!lpSurface || w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    IDirectDrawSurface7* lpCopy = CreateDevicePlaneSurface(lpDevice, w, h, MEM_VIDEO);
+    if (!lpCopy) {
+        return nullptr;
+    }
+    IDirectDrawSurface7* lpTint = nullptr;
+    bool bOk = lpCopy->Blt(nullptr, lpSurface, nullptr, DDBLT_WAIT, nullptr) == DD_OK;
+    if (bOk) {
+        lpTint = CreateDevicePlaneSurface(lpDevice, w, h, MEM_VIDEO);
+        bOk = lpTint != nullptr;
+    }
+    if (bOk) {
+        DWORD dwR = 0, dwG = 0;
+        GetRGBMasks(lpTint, &dwR, &dwG, nullptr);
+        DDBLTFX fx = {};
+        fx.dwSize = sizeof(fx);
+        fx.dwFillColor = bRedOnly ? dwR : (dwR | dwG);
+        bOk = lpTint->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx) == DD_OK &&
+              BlendBltHalfAdd(lpCopy, nullptr, lpTint, nullptr) != 0;
+    }
+    SafeRelease(lpTint);
+    if (!bOk) {
+        SafeRelease(lpCopy);
+        return nullptr;
+    }
+    SetSourceColorKey(lpCopy, GetFlashColorKey(lpCopy));
+    return lpCopy;
+}
+
+} // namespace
+
+IDirectDrawSurface7* CreateBlendedCopy(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSurface)
+{
+    return MakeTintedCopy(lpDevice, lpSurface, false);
+}
+
+IDirectDrawSurface7* CreateBlendedCopyRed(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSurface)
+{
+    return MakeTintedCopy(lpDevice, lpSurface, true);
+}

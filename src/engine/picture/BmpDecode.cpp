@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/picture/BmpLoader.h"
-#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/PixelPacker.h"
 #include "platform/gdi/Gdi.h"
 
 // The refusal text names the limits.

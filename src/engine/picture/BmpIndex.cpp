@@ -474,3 +474,29 @@ void ReleaseSystemIndexes()
     s_CockpitIndex.Clear();
     s_BossIndex.Clear();
 }
+
+// ---- Surfaces from index regions (declared with the surface functions) ---------------------------
+IDirectDrawSurface7* LoadRegionSurface(IDirect3DDevice7* lpDevice, const char* pszIndexFile, const char* pszRegion,
+                                       const RECT* prcSub, int nMemFlag)
+{
+    CBmpIndex* pIndex = CBmpIndexSet::GetInstance().Find(pszIndexFile);
+    if (!pIndex) {
+        return nullptr;
+    }
+    return pIndex->CreateSurfaceByDevice(lpDevice, pszRegion, prcSub, nMemFlag);
+}
+
+IDirectDrawSurface7* LoadIndexSurface(IDirect3DDevice7* lpDevice, const IMGKEY& key, int nMemFlag)
+{
+    return LoadIndexSurfaceEx(lpDevice, key, nullptr, nMemFlag);
+}
+
+IDirectDrawSurface7* LoadIndexSurfaceEx(IDirect3DDevice7* lpDevice, const IMGKEY& key, const RECT* prcSub,
+                                        int nMemFlag)
+{
+    if (key.IsNULL()) {
+        RaiseRuntimeAssert("!key.IsNULL()", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return LoadRegionSurface(lpDevice, key.pszIndexFile, key.pszRegion, prcSub, nMemFlag);
+}

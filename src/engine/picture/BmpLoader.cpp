@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/DebugOut.h"
 #include "engine/base/Log.h"
 #include "engine/picture/SurfaceUtil.h"
 #include "pack/teskFile.h"
@@ -56,47 +57,6 @@ void WriteToPlane(const BMPIMAGE& img, uint8_t* pBits, long lPitch, int nPlaneW,
 }
 
 } // namespace
-
-// ---- CPixelPacker ---------------------------------------------------------------------------------
-CPixelPacker::CPixelPacker(const DDPIXELFORMAT& pf)
-    : m_Channels{MakeChannel(pf.dwRBitMask), MakeChannel(pf.dwGBitMask), MakeChannel(pf.dwBBitMask)}
-{
-}
-
-CPixelPacker::CHANNEL CPixelPacker::MakeChannel(DWORD dwMask)
-{
-    CHANNEL c = {};
-    c.dwMask = dwMask;
-    c.nShift = MaskShift(dwMask);
-    const int nWidth = CountBits(dwMask);
-    if (nWidth == 0) {
-        return c;  // the mask keeps every result 0
-    }
-    c.nPackRight = nWidth >= 8 ? 0 : 8 - nWidth;
-    c.nPackLeft = (nWidth >= 8 ? nWidth - 8 : 0) + c.nShift;
-    if (nWidth >= 8) {
-        c.nRepeat = 1;
-        c.nUnpackRight = nWidth - 8;
-        return c;
-    }
-    // The copies do not overlap (the value is below 2^width), so adding them is placing them.
-    const int nCopies = (8 + nWidth - 1) / nWidth;
-    for (int i = 0; i < nCopies; i++) {
-        c.nRepeat |= 1u << (i * nWidth);
-    }
-    c.nUnpackRight = nCopies * nWidth - 8;
-    return c;
-}
-
-DWORD PackColorToFormat(uint32_t dwRgb, const DDPIXELFORMAT& pf)
-{
-    return CPixelPacker(pf).Pack(dwRgb);
-}
-
-uint32_t UnpackColorFromFormat(DWORD dwPixel, const DDPIXELFORMAT& pf)
-{
-    return CPixelPacker(pf).Unpack(dwPixel);
-}
 
 // ---- CBmpLoader -----------------------------------------------------------------------------------
 int CBmpLoader::Load(const char* pszPath)
@@ -182,5 +142,73 @@ BOOL BitBlt(HDC hdcDest, int x, int y, int w, int h, CBmpLoader* pLoader, int sx
     }
     WriteToPlane(pLoader->GetImage(), (uint8_t*)pDC->lpBits, pDC->lPitch, (int)pDC->dwWidth, (int)pDC->dwHeight,
                  pDC->ddpf, x, y, w, h, sx, sy);
+    return 1;
+}
+
+// ---- Surfaces from bitmap files (declared with the surface functions) ----------------------------
+CBmpLoader* LoadBitmapFile(const char* pszPath, int nLine, const char* pszFile)
+{
+    WriteOpenLog("%s 読み込み : %d %s\n", pszPath ? pszPath : "", nLine, pszFile ? pszFile : "");
+    CBmpLoader* pLoader = new CBmpLoader();
+    if (!pLoader->Load(pszPath)) {
+        delete pLoader;
+        WriteOpenLog("%s オープンに失敗しました。\n", pszPath ? pszPath : "");
+        DebugPrintf("%s のオープンに失敗しました。\n", pszPath ? pszPath : "");
+        return nullptr;
+    }
+    return pLoader;
+}
+
+IDirectDrawSurface7* CreateSurfaceFromBitmap(IDirectDraw7* lpDD, const char* pszPath, int nMemFlag)
+{
+    CBmpLoader* pLoader = LoadBitmapFile(pszPath);
+    if (!pLoader) {
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    pLoader->GetSize(&w, &h);
+    IDirectDrawSurface7* lpSurface = CreatePlaneSurface(lpDD, w, h, nMemFlag);
+    if (lpSurface) {
+        HDC hdc = nullptr;
+        if (lpSurface->GetDC(&hdc) == DD_OK) {
+            BitBlt(hdc, 0, 0, w, h, pLoader, 0, 0, SRCCOPY);
+            lpSurface->ReleaseDC(hdc);
+        } else {
+            SafeRelease(lpSurface);
+        }
+    }
+    DeleteObject(pLoader);
+    return lpSurface;
+}
+
+IDirectDrawSurface7* LoadBitmapSurface(IDirect3DDevice7* lpDevice, const char* pszPath, int nMemFlag)
+{
+    IDirectDraw7* lpDD = GetDeviceDirectDraw(lpDevice);
+    IDirectDrawSurface7* lpSurface = CreateSurfaceFromBitmap(lpDD, pszPath, nMemFlag);
+    SafeRelease(lpDD);
+    return lpSurface;
+}
+
+IDirectDrawSurface7* LoadBitmapRectSurface(IDirect3DDevice7* lpDevice, const char* pszPath, const RECT* prc,
+                                           int nMemFlag)
+{
+    IDirectDrawSurface7* lpWhole = LoadBitmapSurface(lpDevice, pszPath, nMemFlag);
+    if (!lpWhole) {
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    GetSurfaceSize(lpWhole, &w, &h);
+    RECT rc = prc ? *prc : RECT{0, 0, w, h};
+    IDirectDrawSurface7* lpPart = CreateDevicePlaneSurface(lpDevice, rc.right - rc.left, rc.bottom - rc.top, nMemFlag);
+    if (lpPart && lpPart->Blt(nullptr, lpWhole, &rc, DDBLT_WAIT, nullptr) != DD_OK) {
+        SafeRelease(lpPart);
+    }
+    SafeRelease(lpWhole);
+    return lpPart;
+}
+
+int GetBitmapFileSize(const char* pszPath, int* pnWidth, int* pnHeight)
+{
+    ReadBitmapFileSize(pszPath, pnWidth, pnHeight);
     return 1;
 }

@@ -1,7 +1,7 @@
 #include "engine/picture/DSurface.h"
 
 #include "engine/base/Log.h"
-#include "engine/widget/MsgWin.h"
+#include "engine/picture/TextSprite.h"
 #include "rvm/rvm_stl.h"
 
 rvm::map<rvm::string, IDirectDrawSurface7*> CDSurfaceCache::s_Map;
@@ -114,7 +114,7 @@ int CDSurface::WriteTextLines(const char* const* ppLines, int nLines, int nHeigh
         return 0;
     }
     for (int i = 0; i < nLines; i++) {
-        CMsgWin::DrawSurfaceText(m_lpSurface, 2, 4 + i * (nHeight + 4), ppLines[i], nHeight, 1);
+        DrawSurfaceText(m_lpSurface, 2, 4 + i * (nHeight + 4), ppLines[i], nHeight, 1);
     }
     SetColorKeyGreen();
     return 1;

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/picture/Blender.h"
-#include "engine/picture/BmpIndex.h"
-#include "engine/picture/BmpLoader.h"
 #include "engine/base/DebugOut.h"
 #include "engine/base/Log.h"
 
@@ -27,42 +24,6 @@ bool GetDesc(IDirectDrawSurface7* lpSurface, DDSURFACEDESC2* pDesc)
     std::memset(pDesc, 0, sizeof(*pDesc));
     pDesc->dwSize = sizeof(*pDesc);
     return lpSurface && lpSurface->GetSurfaceDesc(pDesc) == DD_OK;
-}
-
-// A plane copy of the source filled with fill = masks picked by bRedOnly, blended half into it.
-IDirectDrawSurface7* MakeTintedCopy(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSurface, bool bRedOnly)
-{
-    int w = 0, h = 0;
-    GetSurfaceSize(lpSurface, &w, &h);
-    if (!lpSurface || w <= 0 || h <= 0) {
-        return nullptr;
-    }
-    IDirectDrawSurface7* lpCopy = CreateDevicePlaneSurface(lpDevice, w, h, MEM_VIDEO);
-    if (!lpCopy) {
-        return nullptr;
-    }
-    IDirectDrawSurface7* lpTint = nullptr;
-    bool bOk = lpCopy->Blt(nullptr, lpSurface, nullptr, DDBLT_WAIT, nullptr) == DD_OK;
-    if (bOk) {
-        lpTint = CreateDevicePlaneSurface(lpDevice, w, h, MEM_VIDEO);
-        bOk = lpTint != nullptr;
-    }
-    if (bOk) {
-        DWORD dwR = 0, dwG = 0;
-        GetRGBMasks(lpTint, &dwR, &dwG, nullptr);
-        DDBLTFX fx = {};
-        fx.dwSize = sizeof(fx);
-        fx.dwFillColor = bRedOnly ? dwR : (dwR | dwG);
-        bOk = lpTint->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx) == DD_OK &&
-              BlendBltHalfAdd(lpCopy, nullptr, lpTint, nullptr) != 0;
-    }
-    SafeRelease(lpTint);
-    if (!bOk) {
-        SafeRelease(lpCopy);
-        return nullptr;
-    }
-    SetSourceColorKey(lpCopy, GetFlashColorKey(lpCopy));
-    return lpCopy;
 }
 
 } // namespace
@@ -118,98 +79,6 @@ IDirectDrawSurface7* CreateDevicePlaneSurface(IDirect3DDevice7* lpDevice, int nW
     return lpSurface;
 }
 
-CBmpLoader* LoadBitmapFile(const char* pszPath, int nLine, const char* pszFile)
-{
-    WriteOpenLog("%s 読み込み : %d %s\n", pszPath ? pszPath : "", nLine, pszFile ? pszFile : "");
-    CBmpLoader* pLoader = new CBmpLoader();
-    if (!pLoader->Load(pszPath)) {
-        delete pLoader;
-        WriteOpenLog("%s オープンに失敗しました。\n", pszPath ? pszPath : "");
-        DebugPrintf("%s のオープンに失敗しました。\n", pszPath ? pszPath : "");
-        return nullptr;
-    }
-    return pLoader;
-}
-
-IDirectDrawSurface7* CreateSurfaceFromBitmap(IDirectDraw7* lpDD, const char* pszPath, int nMemFlag)
-{
-    CBmpLoader* pLoader = LoadBitmapFile(pszPath);
-    if (!pLoader) {
-        return nullptr;
-    }
-    int w = 0, h = 0;
-    pLoader->GetSize(&w, &h);
-    IDirectDrawSurface7* lpSurface = CreatePlaneSurface(lpDD, w, h, nMemFlag);
-    if (lpSurface) {
-        HDC hdc = nullptr;
-        if (lpSurface->GetDC(&hdc) == DD_OK) {
-            BitBlt(hdc, 0, 0, w, h, pLoader, 0, 0, SRCCOPY);
-            lpSurface->ReleaseDC(hdc);
-        } else {
-            SafeRelease(lpSurface);
-        }
-    }
-    DeleteObject(pLoader);
-    return lpSurface;
-}
-
-IDirectDrawSurface7* LoadBitmapSurface(IDirect3DDevice7* lpDevice, const char* pszPath, int nMemFlag)
-{
-    IDirectDraw7* lpDD = GetDeviceDirectDraw(lpDevice);
-    IDirectDrawSurface7* lpSurface = CreateSurfaceFromBitmap(lpDD, pszPath, nMemFlag);
-    SafeRelease(lpDD);
-    return lpSurface;
-}
-
-IDirectDrawSurface7* LoadBitmapRectSurface(IDirect3DDevice7* lpDevice, const char* pszPath, const RECT* prc,
-                                           int nMemFlag)
-{
-    IDirectDrawSurface7* lpWhole = LoadBitmapSurface(lpDevice, pszPath, nMemFlag);
-    if (!lpWhole) {
-        return nullptr;
-    }
-    int w = 0, h = 0;
-    GetSurfaceSize(lpWhole, &w, &h);
-    RECT rc = prc ? *prc : RECT{0, 0, w, h};
-    IDirectDrawSurface7* lpPart = CreateDevicePlaneSurface(lpDevice, rc.right - rc.left, rc.bottom - rc.top, nMemFlag);
-    if (lpPart && lpPart->Blt(nullptr, lpWhole, &rc, DDBLT_WAIT, nullptr) != DD_OK) {
-        SafeRelease(lpPart);
-    }
-    SafeRelease(lpWhole);
-    return lpPart;
-}
-
-IDirectDrawSurface7* LoadRegionSurface(IDirect3DDevice7* lpDevice, const char* pszIndexFile, const char* pszRegion,
-                                       const RECT* prcSub, int nMemFlag)
-{
-    CBmpIndex* pIndex = CBmpIndexSet::GetInstance().Find(pszIndexFile);
-    if (!pIndex) {
-        return nullptr;
-    }
-    return pIndex->CreateSurfaceByDevice(lpDevice, pszRegion, prcSub, nMemFlag);
-}
-
-IDirectDrawSurface7* LoadIndexSurface(IDirect3DDevice7* lpDevice, const IMGKEY& key, int nMemFlag)
-{
-    return LoadIndexSurfaceEx(lpDevice, key, nullptr, nMemFlag);
-}
-
-IDirectDrawSurface7* LoadIndexSurfaceEx(IDirect3DDevice7* lpDevice, const IMGKEY& key, const RECT* prcSub,
-                                        int nMemFlag)
-{
-    if (key.IsNULL()) {
-        RaiseRuntimeAssert("!key.IsNULL()", __FILE__, __LINE__);
-        return nullptr;
-    }
-    return LoadRegionSurface(lpDevice, key.pszIndexFile, key.pszRegion, prcSub, nMemFlag);
-}
-
-int GetBitmapFileSize(const char* pszPath, int* pnWidth, int* pnHeight)
-{
-    ReadBitmapFileSize(pszPath, pnWidth, pnHeight);
-    return 1;
-}
-
 // ---- Queries and keys -----------------------------------------------------------------------------
 void GetSurfaceSize(IDirectDrawSurface7* lpSurface, int* pnWidth, int* pnHeight)
 {
@@ -241,28 +110,6 @@ void GetRGBMasks(IDirectDrawSurface7* lpSurface, DWORD* pdwRed, DWORD* pdwGreen,
     if (pdwBlue) {
         *pdwBlue = pf.dwBBitMask;
     }
-}
-
-int MaskShift(DWORD dwMask)
-{
-    if (!dwMask) {
-        return 0;
-    }
-    int n = 0;
-    while (!(dwMask & 1)) {
-        dwMask >>= 1;
-        n++;
-    }
-    return n;
-}
-
-int CountBits(DWORD dwWord)
-{
-    int n = 0;
-    for (; dwWord; dwWord &= dwWord - 1) {
-        n++;
-    }
-    return n;
 }
 
 HRESULT SetSourceColorKey(IDirectDrawSurface7* lpSurface, DWORD dwColor)
@@ -355,16 +202,6 @@ void ScaleSurfaceBrightness(IDirectDrawSurface7* lpSurface, float fFactor)
         }
     }
     lpSurface->Unlock(nullptr);
-}
-
-IDirectDrawSurface7* CreateBlendedCopy(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSurface)
-{
-    return MakeTintedCopy(lpDevice, lpSurface, false);
-}
-
-IDirectDrawSurface7* CreateBlendedCopyRed(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSurface)
-{
-    return MakeTintedCopy(lpDevice, lpSurface, true);
 }
 
 int CopySurfacePixels(IDirectDrawSurface7* lpDest, int x, int y, IDirectDrawSurface7* lpSrc, int sx, int sy, int w,

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/picture/PixelPacker.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/PixelRow.h"
@@ -26,6 +27,9 @@ struct IMGKEY {
 };
 
 // ---- Creation and loading -------------------------------------------------------------------------
+// The loaders from files are defined beside what they read (BmpLoader.cpp, BmpIndex.cpp) and the
+// flash copies beside the blender (Blender.cpp): those files build on these functions, which
+// therefore know nothing of them.
 // The DirectDraw object behind the device's render target; the caller releases it.
 IDirectDraw7* GetDeviceDirectDraw(IDirect3DDevice7* lpDevice);
 IDirectDrawSurface7* CreatePlaneSurface(IDirectDraw7* lpDD, int nWidth, int nHeight, int nMemFlag);
@@ -48,9 +52,6 @@ int GetBitmapFileSize(const char* pszPath, int* pnWidth, int* pnHeight);
 // ---- Queries and keys -----------------------------------------------------------------------------
 void GetSurfaceSize(IDirectDrawSurface7* lpSurface, int* pnWidth, int* pnHeight);
 void GetRGBMasks(IDirectDrawSurface7* lpSurface, DWORD* pdwRed, DWORD* pdwGreen, DWORD* pdwBlue);
-int CountBits(DWORD dwWord);
-// The position of a channel mask's lowest bit (0 for an empty mask).
-int MaskShift(DWORD dwMask);
 HRESULT SetSourceColorKey(IDirectDrawSurface7* lpSurface, DWORD dwColor);
 // The key of every keyed picture: pure green of the surface's format.
 HRESULT SetColorKeyGreen(IDirectDrawSurface7* lpSurface);

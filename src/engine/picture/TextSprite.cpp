@@ -1,6 +1,7 @@
 #include "engine/picture/TextSprite.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/picture/SurfaceUtil.h"
@@ -171,4 +172,26 @@ IDirectDrawSurface7* CreateShadowTextSurfaceFace(IDirect3DDevice7* lpDevice, con
     DeleteObject(hFront);
     lpWork->Release();
     return lpResult;
+}
+
+BOOL DrawSurfaceText(IDirectDrawSurface7* lpSurface, int x, int y, const char* pszText, int nHeight, int bShadow,
+                     int nLength)
+{
+    HDC hdc = nullptr;
+    if (!lpSurface || !pszText || lpSurface->GetDC(&hdc) != DD_OK) {
+        return 0;
+    }
+    if (nLength < 0) {
+        nLength = (int)std::strlen(pszText);
+    }
+    const int nOldMode = SetBkMode(hdc, TRANSPARENT);
+    if (bShadow) {
+        SetTextColor(hdc, RGB(0, 0, 0));
+        DrawGothicText(hdc, x + 1, y + 1, pszText, nLength, nHeight);
+    }
+    SetTextColor(hdc, 0xFFFFFF);
+    DrawGothicText(hdc, x, y, pszText, nLength, nHeight);
+    SetBkMode(hdc, nOldMode);
+    lpSurface->ReleaseDC(hdc);
+    return 1;
 }

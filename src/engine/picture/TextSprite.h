@@ -22,6 +22,10 @@
 HFONT CreateTextFont(int nUnused, const char* pszFace, int nHeight, int nEscapement);
 // Writes the text in "MS UI Gothic" of the height with the context's colours; returns 1.
 int DrawGothicText(HDC hdc, int x, int y, const char* pszText, int nLength, int nHeight);
+// White text at (x, y) of a surface, in black one pixel down-right first when bShadow; a transparent
+// background. nLength -1: up to the terminating zero.
+BOOL DrawSurfaceText(IDirectDrawSurface7* lpSurface, int x, int y, const char* pszText, int nHeight, int bShadow,
+                     int nLength = -1);
 // Writes the text in the font and colour and returns its extent; the context's font and colour
 // are restored.
 SIZE DrawTextWithFont(HDC hdc, int x, int y, const char* pszText, int nLength, HFONT hFont, COLORREF color);

@@ -304,3 +304,15 @@ void CPCMManagerTask::Update() {
         }
     }
 }
+
+// ---- The sound layer's forwards to the bank (declared in Sound.h, which the bank builds on) -----
+
+void PlaySoundFile(const char* pszPath) {
+    if (g_bSoundOn) g_PCMManagerTask.Play(pszPath);
+}
+
+int IsSoundFilePlaying(const char* pszPath) { return g_bSoundOn ? g_PCMManagerTask.IsPlaying(pszPath) : 0; }
+
+void StopSoundFile(const char* pszPath) {
+    if (g_bSoundOn) g_PCMManagerTask.Stop(pszPath);
+}

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/sound/PCMManagerTask.h"
 #include "platform/win/Win.h"
 #include "rvm/rvm_stl.h"
 
@@ -38,7 +37,7 @@ void ReportBadWave(const char* pszPath, const char* pszReason) {
     ReportDataError(pszPath, "the wave is refused: %s", pszReason);
 }
 
-// ---- Start-up and the forwards to the bank -----------------------------------------------------
+// ---- Start-up --------------------------------------------------------------------------------
 
 int InitSound(HWND hWnd) {
     CoInitialize(nullptr);
@@ -70,16 +69,6 @@ void ReleaseSound() {
     ReleaseAndClear(g_lpDSBPrimary);
     ReleaseAndClear(g_lpDS);
     CoUninitialize();
-}
-
-void PlaySoundFile(const char* pszPath) {
-    if (g_bSoundOn) g_PCMManagerTask.Play(pszPath);
-}
-
-int IsSoundFilePlaying(const char* pszPath) { return g_bSoundOn ? g_PCMManagerTask.IsPlaying(pszPath) : 0; }
-
-void StopSoundFile(const char* pszPath) {
-    if (g_bSoundOn) g_PCMManagerTask.Stop(pszPath);
 }
 
 // ---- Volume helpers -----------------------------------------------------------------------------

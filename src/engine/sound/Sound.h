@@ -18,7 +18,8 @@ extern int g_bSoundOn;
 int InitSound(HWND hWnd);
 void ReleaseSound();
 
-// The effect restarts from its beginning at the bank's next update.
+// The effect restarts from its beginning at the bank's next update. The three are defined beside the
+// bank (PCMManagerTask.cpp), which builds on this layer.
 void PlaySoundFile(const char* pszPath);
 int IsSoundFilePlaying(const char* pszPath);
 void StopSoundFile(const char* pszPath);

@@ -210,28 +210,6 @@ void CMsgWin::UpdateText()
     m_dwTextStamp = CAppTimer::GetElapsed(0);
 }
 
-BOOL CMsgWin::DrawSurfaceText(IDirectDrawSurface7* lpSurface, int x, int y, const char* pszText, int nHeight,
-                              int bShadow, int nLength)
-{
-    HDC hdc = nullptr;
-    if (!lpSurface || !pszText || lpSurface->GetDC(&hdc) != DD_OK) {
-        return 0;
-    }
-    if (nLength < 0) {
-        nLength = (int)std::strlen(pszText);
-    }
-    const int nOldMode = SetBkMode(hdc, TRANSPARENT);
-    if (bShadow) {
-        SetTextColor(hdc, RGB(0, 0, 0));
-        DrawGothicText(hdc, x + 1, y + 1, pszText, nLength, nHeight);
-    }
-    SetTextColor(hdc, 0xFFFFFF);
-    DrawGothicText(hdc, x, y, pszText, nLength, nHeight);
-    SetBkMode(hdc, nOldMode);
-    lpSurface->ReleaseDC(hdc);
-    return 1;
-}
-
 BOOL CMsgWin::Draw(IDirectDrawSurface7* lpSurface)
 {
     if (m_bClosed || !m_lpPicture) {

@@ -36,10 +36,6 @@ public:
     int IsClosed() const { return m_bClosed; }
     BOOL Draw(IDirectDrawSurface7* lpSurface);
 
-    // White text at (x, y), in black one pixel down-right first when bShadow; a transparent
-    // background. nLength -1: up to the terminating zero.
-    static BOOL DrawSurfaceText(IDirectDrawSurface7* lpSurface, int x, int y, const char* pszText, int nHeight,
-                                int bShadow, int nLength = -1);
     // The byte index of the next two-byte mark "\c" at or after nFrom that starts a character
     // (never the trail byte of a two-byte character); -1 when there is none.
     static int FindMark(const rvm::string& text, int nFrom, int nTo, char c);
