@@ -11,7 +11,7 @@
 
 #include "ScratchFolder.h"
 #include "engine/picture/BmpIndex.h"
-#include "engine/frame/EnumDriver.h"
+#include "engine/picture/EnumDriver.h"
 #include "engine/sound/Sound.h"
 #include "engine/frame/WinMain.h"
 #include "pack/teskFile.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/frame/EnumDriver.h"
+#include "engine/picture/EnumDriver.h"
 #include "engine/picture/RenderState.h"
 #include "support/DeviceFixture.h"
 

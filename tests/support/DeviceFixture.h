@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/EnumDriver.h"
+#include "engine/picture/EnumDriver.h"
 #include "engine/frame/WinMain.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"

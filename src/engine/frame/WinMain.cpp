@@ -15,7 +15,7 @@
 #include "engine/frame/DebugPrim.h"
 #include "engine/widget/FPSChar.h"
 #include "engine/base/DebugOut.h"
-#include "engine/frame/EnumDriver.h"
+#include "engine/picture/EnumDriver.h"
 #include "engine/frame/GameFrame.h"
 #include "engine/base/Log.h"
 #include "engine/base/MemState.h"

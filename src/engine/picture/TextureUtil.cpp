@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/frame/EnumDriver.h"
+#include "engine/picture/EnumDriver.h"
 #include "engine/picture/SurfaceUtil.h"
 
 int g_bSquareTextureOnly = 0;

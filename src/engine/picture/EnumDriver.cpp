@@ -1,4 +1,4 @@
-#include "engine/frame/EnumDriver.h"
+#include "engine/picture/EnumDriver.h"
 
 #include <cstdarg>
 #include <cstdio>
