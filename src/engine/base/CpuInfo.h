@@ -34,7 +34,8 @@ typedef bool (*PFNCPUIDLEAF)(uint32_t dwLeaf, uint32_t regs[4]);
 // The probe itself, on any CPUID source; bSseRuns tells whether an SSE instruction executes.
 void ProbeCpu(PFNCPUIDLEAF pfnCpuId, bool bSseRuns, CPUPROBE* pProbe);
 
-// Queries on this machine's processor (probed on the first call).
+// Kept API: all but HasMMX, which picks a blit variant (the device report reads the probe itself).
+// Queries on this machine's processor, probed on the first call.
 DWORD HasCPUID();
 DWORD HasCPUIDStd();
 DWORD HasCPUIDExt();

@@ -21,6 +21,7 @@ int CutComment(char* pszLine);
 int IsBlankLine(const char* pszLine);
 // "name = v1 : v2 ..." entries (see the region index files and the stage definitions).
 void ParseKeyValueLine(const char* pszText, rvm::string& name, rvm::vector<rvm::string>& values);
+// Kept API: the next three; no text file of the game needs them.
 // Appends the delimiter-separated fields of the first nLength bytes of the text.
 void SplitString(const char* pszText, int nLength, char cDelimiter, rvm::vector<rvm::string>& fields);
 // The last n bytes, or the whole string when it is shorter (or empty).

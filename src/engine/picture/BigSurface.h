@@ -18,6 +18,7 @@ public:
     int LoadFromFile(IDirect3DDevice7* lpDevice, const char* pszPath, const RECT* prc, int nMemFlag);
     // From the flash copy of the source, keyed with the flash key.
     int CreateBlended(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSrc, const RECT* prc, int nMemFlag);
+    // Kept API: the flash copy of an index region, which no big picture of the game is loaded as.
     int LoadBlendedFromIndex(IDirect3DDevice7* lpDevice, const IMGKEY& key, const RECT* prc, int nMemFlag);
     int LoadBlendedFromFile(IDirect3DDevice7* lpDevice, const char* pszPath, const RECT* prc, int nMemFlag);
     void ClearTiles();

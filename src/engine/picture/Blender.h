@@ -20,10 +20,12 @@ void BlendMix(BYTE* pbDest, BYTE bSrc, BYTE bMax);      // (140 d + 115 s) / 256
 // locked or a rectangle does not lie on its surface.
 int BlendBlt(IDirectDrawSurface7* lpDest, const RECT* prcDest, IDirectDrawSurface7* lpSrc, const RECT* prcSrc,
              PFNBLENDOP pfnOp);
+// Kept API: the plain add; the game blends with the half add, the strong and the mix.
 int BlendBltAdd(IDirectDrawSurface7* lpDest, const RECT* prcDest, IDirectDrawSurface7* lpSrc, const RECT* prcSrc);
 int BlendBltHalfAdd(IDirectDrawSurface7* lpDest, const RECT* prcDest, IDirectDrawSurface7* lpSrc, const RECT* prcSrc);
 int BlendBltStrong(IDirectDrawSurface7* lpDest, const RECT* prcDest, IDirectDrawSurface7* lpSrc, const RECT* prcSrc);
 int BlendBltMix(IDirectDrawSurface7* lpDest, const RECT* prcDest, IDirectDrawSurface7* lpSrc, const RECT* prcSrc);
+// Kept API: a blend with the caller's own channel operation.
 int BlendBltOp(IDirectDrawSurface7* lpDest, const RECT* prcDest, IDirectDrawSurface7* lpSrc, const RECT* prcSrc,
                PFNBLENDOP pfnOp);
 

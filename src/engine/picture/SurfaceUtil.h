@@ -57,6 +57,7 @@ HRESULT SetSourceColorKey(IDirectDrawSurface7* lpSurface, DWORD dwColor);
 HRESULT SetColorKeyGreen(IDirectDrawSurface7* lpSurface);
 // What pure green becomes in a flash copy (green mask | red mask >> 1): the key of flash copies.
 DWORD GetFlashColorKey(IDirectDrawSurface7* lpSurface);
+// Kept API: the two memory questions; the game asks for a memory and takes what it gets.
 int IsSurfaceInSystemMemory(IDirectDrawSurface7* lpSurface);
 int IsSurfaceInVideoMemory(IDirectDrawSurface7* lpSurface);
 
@@ -84,6 +85,7 @@ void GetPictureRect(IDirectDrawSurface7* lpSurface, const RECT* prc, int* pnX, i
 // is wholly off screen the destination comes out empty or inverted (and a blit of it fails).
 void GetClippedBltRects(int x, int y, int nWidth, int nHeight, RECT* prcSrc, RECT* prcDest);
 void ClipBltRects(RECT* prcSrc, RECT* prcDest, int nWidth, int nHeight);
+// Kept API: a rectangle with its sides in order.
 void NormalizeRect(RECT* prcOut, const RECT* prcIn);
 // The picture as a parallelogram leaning left one pixel a row (the slanted gauge).
 int BltSlanted(IDirectDrawSurface7* lpDest, int x, int y, IDirectDrawSurface7* lpSrc, int nWidth, int nHeight);

@@ -73,7 +73,7 @@ private:
     CFile m_File;
 };
 
-// The one-shot static buffer (nothing in the game plays through it).
+// Kept API: the one-shot static buffer of the design; every effect of the game plays through the bank.
 HRESULT LoadStaticSound(const char* pszPath);
 HRESULT FillStaticSoundBuffer();
 HRESULT RestoreStaticSound();
@@ -81,5 +81,6 @@ HRESULT PlayStaticSound(BOOL bLoop);
 HRESULT StopStaticSound(BOOL bRewind);
 int IsStaticSoundPlaying();
 
-// Opens a wave file by name through mmio and reads its format (nothing in the game calls it).
+// Kept API: the design's wave opener; the game reads waves through CWaveReader.
+// Opens a wave file by name through mmio and reads its format.
 HRESULT OpenWaveFile(const char* pszPath, HMMIO* phmmio, WAVEFORMATEX** ppwfx, MMCKINFO* pckRiff);
