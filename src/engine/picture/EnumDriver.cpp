@@ -6,6 +6,7 @@
 
 #include "engine/base/CpuInfo.h"
 #include "engine/base/Log.h"
+#include "engine/picture/PixelPacker.h"
 #include "engine/picture/RenderState.h"
 #include "platform/d3d/D3DX.h"
 #include "platform/win/Win.h"
@@ -84,19 +85,6 @@ int Fail(const char* pszContext, const char* pszMessage, HRESULT hr, bool bCodeK
         s_dev.lpDD->FlipToGDISurface();
     }
     return 0;
-}
-
-int LowestBit(DWORD dwMask)
-{
-    if (dwMask == 0) {
-        return 0;
-    }
-    int n = 0;
-    while (!(dwMask & 1)) {
-        dwMask >>= 1;
-        n++;
-    }
-    return n;
 }
 
 double FreeVideoMB()
@@ -565,9 +553,9 @@ int CEnumDriver::CreateDirectDraw(HWND hWnd, int nWidth, int nHeight, int nBpp, 
     if (FAILED(hr)) {
         return Fail("Screen", "ピクセル情報が取得できません", hr, true);
     }
-    s_dev.nShiftR = LowestBit(pf.dwRBitMask);
-    s_dev.nShiftG = LowestBit(pf.dwGBitMask);
-    s_dev.nShiftB = LowestBit(pf.dwBBitMask);
+    s_dev.nShiftR = MaskShift(pf.dwRBitMask);
+    s_dev.nShiftG = MaskShift(pf.dwGBitMask);
+    s_dev.nShiftB = MaskShift(pf.dwBBitMask);
     Report("ピクセル情報(R:G:B) = %x:%x:%x / %04x:%04x:%04x\n\n", static_cast<unsigned>(pf.dwRBitMask >> s_dev.nShiftR),
            static_cast<unsigned>(pf.dwGBitMask >> s_dev.nShiftG), static_cast<unsigned>(pf.dwBBitMask >> s_dev.nShiftB),
            static_cast<unsigned>(pf.dwRBitMask), static_cast<unsigned>(pf.dwGBitMask),
