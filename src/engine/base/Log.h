@@ -37,6 +37,8 @@ void WriteAssertLog(int bCondition, long nLine, const char* pszFile, const char*
     __attribute__((format(printf, 4, 5)));
 // The present local time, by value.
 struct tm GetLocalTimeNow();
+// Kept API: LoggedFOpen (LoggedFOpenAt), LoggedFPrintf, LoggedFGets and DebugPrintD3DXError; nothing of
+// the game calls them.
 // fopen that writes the open (and a failure) to the general log.
 FILE* LoggedFOpenAt(const char* pszPath, const char* pszMode, int nLine, const char* pszFile);
 // The call's own source line and file go to the log.

@@ -10,6 +10,7 @@ public:
     virtual ~CMemState() = default;
 
     void Checkpoint();
+    // Kept API: this and DumpAllObjectsSince; the game only takes its two checkpoints.
     // This state becomes newer − older; true when the two checkpoints differ.
     bool Difference(const CMemState& older, const CMemState& newer);
     // One line of the totals to the debug output.
@@ -23,6 +24,7 @@ public:
     // False until a checkpoint found the runtime's statistics (or a difference of two such).
     bool IsValid() const { return m_bValid; }
 
+    // Kept API: this and DumpMemoryLeaks, the debug heap's calls; nothing calls them.
     // No allocation serials exist to break on.
     static void SetBreakAlloc(long nSerial);
     // No block records exist to list: reports nothing and answers 0.

@@ -24,6 +24,8 @@ public:
 
     void SaveAll();
     int RestoreAll();
+    // Kept API: the switch of the display mode, with IsDisplayModeChanged; the game's full screen does
+    // not go through it.
     bool ChangeDisplayMode(int nWidth, int nHeight, int nBpp, int nRefresh, HWND hWnd);
     bool RestoreDisplayMode();
 

@@ -13,15 +13,11 @@ namespace {
 
 const DWORD kOneButtonEach[INPUT_JOY_ACTIONS] = {1, 2, 4};
 
-}  // namespace
-
-const DWORD* CInputState::s_pdwButtonMasks = kOneButtonEach;
-
-namespace {
-
 bool IsDown(int nVirtKey) { return (GetAsyncKeyState(nVirtKey) & 0x8000) != 0; }
 
 }  // namespace
+
+const DWORD* CInputState::s_pdwButtonMasks = kOneButtonEach;
 
 void CInputState::Reset() {
     s_nJoyCount = 0;
