@@ -33,7 +33,7 @@
 #include "DataFolder.h"
 #include "OneCore.h"
 #include "PerfControl.h"
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"
 #include "scene/Game.h"

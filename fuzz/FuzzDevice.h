@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "engine/BmpIndex.h"
-#include "engine/EnumDriver.h"
-#include "engine/Sound.h"
-#include "engine/WinMain.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/picture/EnumDriver.h"
+#include "engine/sound/Sound.h"
+#include "engine/frame/WinMain.h"
 #include "pack/teskFile.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"

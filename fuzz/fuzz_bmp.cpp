@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/BmpLoader.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/picture/BmpLoader.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "pack/teskFile.h"
 
 namespace {

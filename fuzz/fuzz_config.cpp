@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/Config.h"
+#include "engine/input/Config.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
 

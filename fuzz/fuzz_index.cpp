@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FuzzDevice.h"
-#include "engine/BmpIndex.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/picture/SurfaceUtil.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/Param.h"
-#include "engine/Util.h"
+#include "engine/base/Param.h"
+#include "engine/base/Util.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
 

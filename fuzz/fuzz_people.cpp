@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "FuzzDevice.h"
-#include "engine/BmpIndex.h"
+#include "engine/picture/BmpIndex.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
 #include "stage/People.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
 

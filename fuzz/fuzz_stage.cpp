@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FuzzDevice.h"
-#include "engine/BmpIndex.h"
+#include "engine/picture/BmpIndex.h"
 #include "pack/teskFile.h"
 #include "stage/StageData.h"
 

@@ -12,9 +12,9 @@
 
 #include "FuzzDevice.h"
 #include "ScratchFolder.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/Sound.h"
-#include "engine/StreamWaveRead.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/StreamWaveRead.h"
 #include "pack/teskFile.h"
 
 namespace {

@@ -11,7 +11,9 @@ bash scripts/setup.sh --clang
 cores=$(nproc)
 cmake -S . -B build-fuzz -G Ninja -DZORVA_FUZZ=ON -DZORVA_BENCH=OFF -DZORVA_WERROR="${ZORVA_WERROR:-OFF}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=$(cd fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//' || true)
+# The targets, their input caps and their seeds: one line each in fuzz/targets.txt.
+table=$(grep '^fuzz_' fuzz/targets.txt || true)
+targets=$(echo "$table" | awk '{ print $1 }')
 [ -z "$targets" ] && { echo "no fuzz targets"; exit 0; }
 # shellcheck disable=SC2086
 ninja -C build-fuzz -j "$cores" $targets makedata fuzz-seeds
@@ -36,28 +38,24 @@ take() {
     head -c "$((kib * 1024))" "$file" > "$seeds/$target/$(basename "$(dirname "$file")")-$(basename "$file")"
   done
 }
-take fuzz_bmp 32 '*.bmp'
-take fuzz_index 16 '*Index.txt' 'Stage*/People.txt'
-take fuzz_param 16 'System/Param.txt' 'Stage*/People.txt'
-take fuzz_people 16 'Stage*/People.txt'
-take fuzz_stage 64 'Stage*/Stage.txt' 'Stage*/StageDemo.txt'
-take fuzz_wave 16 '*.wav'
-take fuzz_pack 64 'PackSample/*.dat'
-take fuzz_replay 64 'Fixtures/Replay*.dat' 'Title/ReplayDemo*.dat'
-take fuzz_script 64 '*/Script.txt'
+declare -A max_len=()
+while read -r t _ cap kib patterns; do
+  [ "$cap" != - ] && max_len[$t]=$cap
+  [ "$kib" = - ] && continue
+  read -ra pats <<< "$patterns"
+  take "$t" "$kib" "${pats[@]}"
+done <<< "$table"
 # The manifest sits beside GameData/, where the generator wrote it.
 mkdir -p "$seeds/fuzz_manifest"
 cp "$top/build-fuzz/data/.gamedata.manifest" "$seeds/fuzz_manifest/gamedata.manifest"
 
-# The text readers run on inputs of at most this many bytes: a few dozen lines hold every kind of
-# line, and every byte more costs each run (a reader's work under the sanitizers and comparison
-# tracing is some hundred nanoseconds a byte; a stage's more, as its screens are padded). Longer
-# seeds are cut to the limit, so the stages and the manifest are also seeded whole in short form:
-# each map row to its first two screens that hold anything, and the manifest's first records.
-# A stage's limit still holds a line longer than the longest its reader takes in one piece (3072
+# The text readers run on inputs of at most their caps (a reader's work under the sanitizers and
+# comparison tracing is some hundred nanoseconds a byte; a stage's more, as its screens are padded).
+# Longer seeds are cut to the cap, so the stages and the manifest are also seeded whole in short
+# form: each map row to its first two screens that hold anything, and the manifest's first records.
+# A stage's cap still holds a line longer than the longest its reader takes in one piece (3072
 # bytes), so every limit of the reader is within reach; the half kilobyte more that it used to take
 # (the last event lines of the longest short forms) added nothing to what a run reaches.
-declare -A max_len=([fuzz_stage]=3584 [fuzz_manifest]=4096 [fuzz_index]=1024 [fuzz_param]=1024)
 for file in "$seeds/fuzz_stage"/*.txt; do
   LC_ALL=C awk -F, -v OFS=, '
     /^#[0-9][0-9][0-9][A-E][0-9][0-9]:/ {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "headless/AttractGame.h"
 #include "scene/RunDataEdit.h"
 #include "support/TempFolder.h"

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "DataFolder.h"
-#include "engine/GameFrame.h"
-#include "engine/WinMain.h"
+#include "engine/frame/GameFrame.h"
+#include "engine/frame/WinMain.h"
 #include "headless/AttractGame.h"
 #include "platform/host/HostSdl.h"
 #include "platform/host/VirtKey.h"

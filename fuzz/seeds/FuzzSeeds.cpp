@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Config.h"
+#include "engine/input/Config.h"
 #include "pack/teskFile.h"
 #include "pack/teskLZSS.h"
 #include "platform/host/Png565.h"

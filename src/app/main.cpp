@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/GameFrame.h"
-#include "engine/WinMain.h"
+#include "engine/frame/GameFrame.h"
+#include "engine/frame/WinMain.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/host/HostSdl.h"
 #include "scene/Game.h"

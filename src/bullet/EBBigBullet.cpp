@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Param.h"
-#include "engine/RenderState.h"
+#include "engine/base/Param.h"
+#include "engine/picture/RenderState.h"
 #include "platform/d3d/D3DX.h"
 
 namespace {

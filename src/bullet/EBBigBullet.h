@@ -1,9 +1,10 @@
 // A large additive shot drawn in 3D that the heroine's gun cannot destroy. It flies like the
 // normal shot, and its drawn size follows a scale function of the updates since it was fired.
 #pragma once
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 #include "bullet/EBScrollPart.h"
-#include "engine/AccAdjust.h"
-#include "engine/Sprite.h"
 
 #define EBBIGBULLET_PICTURE_PATH ".\\GameData\\System\\EnemyShot3.bmp"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include "bullet/EBulletPart.h"
 #include "bullet/SubtractiveRandom.h"
-#include "engine/AccAdjust.h"
+#include "engine/motion/AccAdjust.h"
 
 #define EBCHARGE_PARTICLES 6
 #define EBCHARGE_PICTURE_PATH ".\\GameData\\System\\smoke2.bmp"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "stage/LabelEffects.h"
 #include "stage/Stage.h"
 

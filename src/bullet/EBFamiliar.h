@@ -6,8 +6,9 @@
 #include "bullet/EBMissile.h"
 #include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
-#include "engine/AccAdjust.h"
-#include "engine/DSurface.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/ShowableSet.h"
 #include "player/Item.h"
 
 #define EBFAMILIAR_MISSILES 8

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "effect/RVMEffect.h"
-#include "engine/AppTimer.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/RenderState.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/picture/RenderState.h"
 #include "platform/d3d/D3DX.h"
 #include "stage/Stage.h"
 

@@ -4,9 +4,10 @@
 // holds its place spinning. Both hurt the heroine on contact and score when shot, but have no hit
 // points: no shot ever destroys a pod.
 #pragma once
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 #include "bullet/EBScrollPart.h"
-#include "engine/AccAdjust.h"
-#include "engine/Sprite.h"
 
 #define EBFUNNEL_FRAMES 3
 #define EBFUNNELTRI_FRAMES 2

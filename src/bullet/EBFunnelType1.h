@@ -3,7 +3,7 @@
 // come back in when recalled, after which the weapon stops itself.
 #pragma once
 #include "bullet/EBFunnelFormation.h"
-#include "engine/Geometry.h"
+#include "engine/motion/Geometry.h"
 
 #define EBFUNNEL1_UNITS 3
 #define EBFUNNEL1_RADIUS 130.0f

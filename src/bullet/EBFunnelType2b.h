@@ -3,7 +3,7 @@
 // and leave one after another for the next waypoint, turning as they go.
 #pragma once
 #include "bullet/EBFunnelFormation.h"
-#include "engine/Geometry.h"
+#include "engine/motion/Geometry.h"
 
 #define EBFUNNEL2_UNITS 4
 #define EBFUNNEL2_WAYPOINTS 3

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/RenderState.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/picture/RenderState.h"
 #include "platform/d3d/D3DX.h"
 #include "rvm/rvm_stl.h"
 #include "stage/Stage.h"

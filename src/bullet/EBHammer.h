@@ -6,8 +6,9 @@
 #pragma once
 #include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
-#include "engine/AccAdjust.h"
-#include "engine/Sprite.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 
 #define EBHAMMER_HEAD_FILE "BossHammer.bmp"
 #define EBHAMMER_CHAIN_FILE "BossChain.bmp"

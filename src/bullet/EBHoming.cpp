@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/RenderState.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/RenderState.h"
 #include "platform/d3d/D3DX.h"
 #include "stage/Stage.h"
 

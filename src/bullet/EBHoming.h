@@ -5,8 +5,9 @@
 #pragma once
 #include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
-#include "engine/AccAdjust.h"
-#include "engine/Sprite.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 #include "player/Item.h"
 
 #define EBHOMING_PICTURE_PATH ".\\GameData\\System\\MSZ006Missile.bmp"

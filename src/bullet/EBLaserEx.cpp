@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/DebugPrim.h"
-#include "engine/RenderState.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/TextureUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/frame/DebugPrim.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextureUtil.h"
 #include "platform/d3d/D3DX.h"
 #include "stage/StagePlayer.h"
 

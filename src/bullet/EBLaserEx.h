@@ -4,8 +4,9 @@
 // every 5 px; a four-vertex head caps it. Nothing shoots it down; it hurts the heroine when her
 // damage box meets one of its three bands. CEBLaserDx is the same beam turned about its origin.
 #pragma once
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 #include "bullet/EBScrollPart.h"
-#include "engine/AccAdjust.h"
 
 #define EBLASER_COLOR_NUM 3
 #define EBLASER_MAX_VERTEX_NUM 256

@@ -5,9 +5,10 @@
 #include "bullet/EBNormal.h"
 #include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
-#include "engine/AccAdjust.h"
-#include "engine/NumberBase.h"
-#include "engine/Sprite.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/NumberBase.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 
 #define EBMINE_FILE "BossMine.bmp"
 #define EBMINE_SHOTS 4

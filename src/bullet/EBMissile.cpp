@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "stage/Stage.h"
 
 namespace {

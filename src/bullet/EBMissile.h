@@ -4,8 +4,9 @@
 #pragma once
 #include "bullet/EBScrollPart.h"
 #include "bullet/ExpBombScroll.h"
-#include "engine/AccAdjust.h"
-#include "engine/DSurface.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/ShowableSet.h"
 
 #define EBMISSILE_REGION "EnemyMissile.bmp"
 #define EBMISSILE_KILL_BONUS 100

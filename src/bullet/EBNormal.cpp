@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Param.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/base/Param.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "stage/Stage.h"
 
 namespace {

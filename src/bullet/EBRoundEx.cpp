@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AppTimer.h"
+#include "engine/motion/AppTimer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include "bullet/EBBigBullet.h"
 #include "bullet/EBulletPart.h"
-#include "engine/AccAdjust.h"
-#include "engine/Sprite.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/Sprite.h"
 
 #define EBROUND_DIRECTIONS 10
 #define EBROUND_SHOTS 54

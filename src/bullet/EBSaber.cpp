@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/RenderState.h"
+#include "engine/picture/RenderState.h"
 #include "platform/d3d/D3DX.h"
 
 namespace {

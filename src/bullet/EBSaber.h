@@ -4,8 +4,9 @@
 // the screen. Both hurt the heroine on contact and cannot be shot down: a player bullet that meets
 // one is left to its own handler.
 #pragma once
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 #include "bullet/EBScrollPart.h"
-#include "engine/AccAdjust.h"
 
 #define EBSABER_VERTEX_NUM 40
 #define EBSABER_RADIUS 100.0f

@@ -1,8 +1,8 @@
 #include "bullet/EBSaberLight.h"
 
-#include "engine/AppTimer.h"
-#include "engine/RenderState.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "platform/d3d/D3DX.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // by the boss in its own draw step at a fixed place on its body picture. It is no bullet and joins
 // no registry.
 #pragma once
-#include "engine/BmpIndex.h"
-#include "engine/Sprite.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/picture/Sprite.h"
 #include "platform/d3d/D3D.h"
 #include "platform/win/WinTypes.h"
 

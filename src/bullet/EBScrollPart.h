@@ -4,7 +4,7 @@
 // registry. A shot overrides only what it does its own way.
 #pragma once
 #include "bullet/EBulletPart.h"
-#include "engine/ShowableSet.h"
+#include "engine/widget/ShowableSet.h"
 
 class CEBScrollPart : public CEBulletPart, public CScrollable {
 public:

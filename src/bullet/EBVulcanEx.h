@@ -2,8 +2,9 @@
 // leaves a glowing segment every 60 px; up to 20 segments fade out behind it, and a muzzle flash
 // shows for the first 50 ms. Its hit box is swept back along the head's last step.
 #pragma once
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 #include "bullet/EBScrollPart.h"
-#include "engine/AccAdjust.h"
 
 #define EBVULCAN_SEGMENTS 20
 #define EBVULCAN_KIND 2

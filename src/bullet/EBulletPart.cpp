@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/PCMManagerTask.h"
-#include "engine/ShowableSet.h"
-#include "engine/Sprite.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/picture/Sprite.h"
 #include "platform/d3d/D3DX.h"
 #include "stage/CrushableSet.h"
 #include "stage/Stage.h"

@@ -4,7 +4,7 @@
 // frame. Positions are y-up: the screen row of a point is -y.
 #pragma once
 #include "bullet/Render.h"
-#include "engine/Geometry.h"
+#include "engine/motion/Geometry.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/win/WinTypes.h"

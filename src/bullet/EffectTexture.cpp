@@ -1,7 +1,7 @@
 #include "bullet/EffectTexture.h"
 
-#include "engine/SurfaceUtil.h"
-#include "engine/TextureUtil.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextureUtil.h"
 #include "platform/d3d/D3DX.h"
 
 IDirectDrawSurface7* CreateCellTexture(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSheet, int x, int y, int w,

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "bullet/EffectTexture.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/RenderState.h"
 #include "bullet/ExpBombScrollRef.h"
-#include "engine/AppTimer.h"
-#include "engine/RenderState.h"
 #include "platform/d3d/D3DX.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // drift. The explosion point is kept with y down (screen y); its 3D position is (x, -y, z).
 #pragma once
 #include "bullet/SubtractiveRandom.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 

@@ -1,7 +1,7 @@
 #include "bullet/ExpBombScroll.h"
 
-#include "engine/AppTimer.h"
-#include "engine/PCMManagerTask.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/PCMManagerTask.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // static pool of 128 when they explode; labels and the heroine's miss own theirs.
 #pragma once
 #include "bullet/ExpBomb4.h"
+#include "engine/widget/ShowableSet.h"
 #include "bullet/ExpBombScrollRef.h"
-#include "engine/ShowableSet.h"
 #include "stage/LabelEffects.h"
 
 #define EXPBOMB_POOL_SIZE 128

@@ -4,10 +4,10 @@
 
 #include "bullet/EffectTexture.h"
 #include "bullet/SubtractiveRandom.h"
-#include "engine/AppTimer.h"
-#include "engine/RenderState.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/TextureUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextureUtil.h"
 #include "platform/d3d/D3DX.h"
 
 namespace {

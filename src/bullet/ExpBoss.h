@@ -5,8 +5,8 @@
 #include "bullet/ExpBombScroll.h"
 #include "effect/EffectRandom.h"
 #include "effect/RVMEffect.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 
 #define EXPBOSS_HANDLES 40
 #define EXPBOSS_DISC_VERTICES 18

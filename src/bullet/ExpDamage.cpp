@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "bullet/EffectTexture.h"
-#include "engine/AppTimer.h"
-#include "engine/Param.h"
-#include "engine/RenderState.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/Util.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/base/Param.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/base/Util.h"
 #include "platform/d3d/D3DX.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // that lasts five seconds). Both draw additively in the 3D pass's y-up space.
 #pragma once
 #include "bullet/SubtractiveRandom.h"
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 

@@ -4,8 +4,8 @@
 
 #include "bullet/EffectTexture.h"
 #include "bullet/ExpDamage.h"
-#include "engine/Param.h"
-#include "engine/RenderState.h"
+#include "engine/base/Param.h"
+#include "engine/picture/RenderState.h"
 #include "platform/d3d/D3DX.h"
 
 namespace {

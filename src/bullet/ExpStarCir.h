@@ -1,8 +1,8 @@
 // The ring of 16 rotating stars that bursts out of a knocked-over passer-by, slows to a stop on a
 // circle and fades. Its distances and times come from Param.txt's DEBUG_EXP_CRUSH at every start.
 #pragma once
-#include "engine/AccAdjust.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/ShowableSet.h"
 #include "platform/d3d/D3D.h"
 #include "stage/LabelEffects.h"
 

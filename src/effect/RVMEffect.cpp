@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/TextureUtil.h"
+#include "engine/base/Log.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextureUtil.h"
 #include "rvm/rvm_stl.h"
 
 IDirect3DDevice7* m_lpDevice = nullptr;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/Param.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/base/Param.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "enemy/EnemyLabel.h"
 
 CEnemy::CEnemy(int nVariant) : CObject("00"), m_nVariant(nVariant) {}

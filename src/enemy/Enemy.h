@@ -1,7 +1,7 @@
 // An enemy kind: one object per enemy code of a loaded stage. It holds the pictures and Param.txt
 // values of its code and carries all behaviour, acting on the placed labels' parts.
 #pragma once
-#include "engine/AppTimer.h"
+#include "engine/motion/AppTimer.h"
 #include "enemy/EnemyPart.h"
 #include "stage/Object.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include "bullet/EBBigBullet.h"
 #include "bullet/EBNormal.h"
-#include "engine/AccAdjust.h"
+#include "engine/motion/AccAdjust.h"
 #include "enemy/Enemy.h"
 
 // Where the kinds fire: crossing x = 480 travelling left, x = 161 travelling right.

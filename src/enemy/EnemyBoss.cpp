@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Param.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/SyncValue.h"
+#include "engine/base/Param.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/input/SyncValue.h"
 #include "enemy/EnemyLabel.h"
 #include "player/BossCockpit.h"
 #include "stage/CrushableSet.h"

@@ -32,9 +32,9 @@
 //   queued the next phase and entered state 3. SelectBodyImage(n) picks image n and its size.
 #pragma once
 #include "bullet/ExpBoss.h"
-#include "engine/AccAdjust.h"
-#include "engine/BmpIndex.h"
-#include "engine/Geometry.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/motion/Geometry.h"
 #include "enemy/Enemy.h"
 
 class CEnemyBoss;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Sound.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/WinMain.h"
+#include "engine/sound/Sound.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/frame/WinMain.h"
 #include "enemy/EnemyLabel.h"
 #include "stage/Stage.h"
 

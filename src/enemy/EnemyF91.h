@@ -12,7 +12,7 @@
 #include "bullet/EBSaber.h"
 #include "bullet/EBSaberLight.h"
 #include "bullet/EBVulcanEx.h"
-#include "engine/Sprite.h"
+#include "engine/picture/Sprite.h"
 #include "enemy/EnemyBoss.h"
 
 #define F91_BOSS_NUMBER 3

@@ -3,7 +3,7 @@
 #pragma once
 #include "bullet/EBCharge.h"
 #include "bullet/EBLaserEx.h"
-#include "engine/Geometry.h"
+#include "engine/motion/Geometry.h"
 #include "enemy/EnemyM.h"
 
 #define ENEMYL_CHARGE_WAVE ".\\GameData\\System\\EnemyLaser1.wav"

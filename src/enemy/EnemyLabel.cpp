@@ -1,6 +1,6 @@
 #include "enemy/EnemyLabel.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "enemy/Enemy.h"
 #include "rvm/Heap.h"
 

@@ -1,6 +1,6 @@
 #include "enemy/EnemyM.h"
 
-#include "engine/AppTimer.h"
+#include "engine/motion/AppTimer.h"
 #include "enemy/EnemyLabel.h"
 
 namespace {

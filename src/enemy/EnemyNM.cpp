@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/DebugOut.h"
-#include "engine/Sound.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/base/DebugOut.h"
+#include "engine/sound/Sound.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "enemy/EnemyLabel.h"
 #include "stage/Stage.h"
 

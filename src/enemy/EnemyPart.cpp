@@ -4,12 +4,12 @@
 #include <climits>
 #include <cstdio>
 
-#include "engine/AppTimer.h"
-#include "engine/DebugOut.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Sound.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/Util.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/base/DebugOut.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/sound/Sound.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/base/Util.h"
 #include "stage/Stage.h"
 
 const float g_fBurstOffset[ENEMYPART_EXPLOSIONS][2] = {

@@ -4,9 +4,9 @@
 // scrolling with the stage after its kind has stopped moving it.
 #pragma once
 #include "bullet/ExpBombScroll.h"
-#include "engine/DSurface.h"
-#include "engine/NumberBase.h"
-#include "engine/ShowableSet.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/NumberBase.h"
+#include "engine/widget/ShowableSet.h"
 #include "player/Item.h"
 #include "stage/Flashable.h"
 #include "stage/Neighbours.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Sound.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/sound/Sound.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "enemy/EnemyLabel.h"
 #include "stage/Stage.h"
 

@@ -9,8 +9,8 @@
 #include "bullet/EBMissile.h"
 #include "bullet/EBNormal.h"
 #include "bullet/EBVulcanEx.h"
-#include "engine/Sprite.h"
-#include "engine/TextSurface.h"
+#include "engine/picture/Sprite.h"
+#include "engine/widget/TextSurface.h"
 #include "enemy/EnemyBoss.h"
 
 #define ZZ_BOSS_NUMBER 2

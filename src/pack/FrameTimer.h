@@ -1,6 +1,7 @@
 // Paces a loop at a fixed frame rate: sleeps away the rest of each frame, keeps the schedule in
 // 16.16 fixed-point milliseconds so it never drifts, forgives lag of 250 ms or more, and flags
 // frames three or more frame lengths late so the caller can skip drawing.
+// Kept API: the whole unit; the game's loop is paced by the process frame (engine/frame/WinMain).
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 // Lists the files below a folder one at a time, descending into sub-folders and listing the
 // entries of "teskpkEx" and "44vostil" packs as files of a folder named after the pack.
+// Kept API: the whole unit; the game opens every file by its name and lists no folder.
 #pragma once
 #include "rvm/rvm_stl.h"
 #include "platform/win/WinTypes.h"

@@ -1,8 +1,8 @@
 #include "player/Beacon.h"
 
-#include "engine/AppTimer.h"
-#include "engine/BmpIndex.h"
-#include "engine/Sound.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/sound/Sound.h"
 
 namespace {
 

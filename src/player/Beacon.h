@@ -2,10 +2,10 @@
 // camera and pops out after half a second. The boss warning slides two bands across the screen,
 // opens a message window and sounds the warning three times, a second apart.
 #pragma once
-#include "engine/MenuItem.h"
-#include "engine/MsgWin.h"
-#include "engine/PopSurface.h"
-#include "engine/ShowableSet.h"
+#include "engine/widget/MenuItem.h"
+#include "engine/widget/MsgWin.h"
+#include "engine/widget/PopSurface.h"
+#include "engine/widget/ShowableSet.h"
 #include "stage/StageScreens.h"
 
 class CBeacon : public IBeacon, public CScrollable {

@@ -1,8 +1,8 @@
 #include "player/BossCockpit.h"
 
-#include "engine/AppTimer.h"
-#include "engine/BmpIndex.h"
-#include "engine/Param.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/base/Param.h"
 #include "player/HudDraw.h"
 
 namespace {

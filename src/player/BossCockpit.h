@@ -1,10 +1,10 @@
 // The boss HUD: the boss's life gauge in its frame, the boss's name plate and the time limit that
 // counts down from 3:00. The stage drives it through IBossCockpit.
 #pragma once
-#include "engine/DSurface.h"
-#include "engine/Gauge.h"
-#include "engine/NumberBase.h"
-#include "engine/SlideSurface.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/Gauge.h"
+#include "engine/widget/NumberBase.h"
+#include "engine/widget/SlideSurface.h"
 #include "stage/StageScreens.h"
 
 #define BOSS_NUM 5

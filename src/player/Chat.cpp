@@ -1,6 +1,6 @@
 #include "player/Chat.h"
 
-#include "engine/Sound.h"
+#include "engine/sound/Sound.h"
 
 namespace {
 

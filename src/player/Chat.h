@@ -2,7 +2,7 @@
 // the chat sound; the list empties itself once every window has closed. The windows belong to the
 // stage data; the list only points at them.
 #pragma once
-#include "engine/MsgWin.h"
+#include "engine/widget/MsgWin.h"
 #include "stage/StageScreens.h"
 
 #define CHAT_WINDOW_MAX 1024

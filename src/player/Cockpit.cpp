@@ -4,10 +4,10 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/BmpIndex.h"
-#include "engine/Param.h"
-#include "engine/Sound.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/base/Param.h"
+#include "engine/sound/Sound.h"
 #include "player/HudDraw.h"
 #include "player/OptionIcon.h"
 

@@ -2,10 +2,10 @@
 // digit with the experience gauge, the sub-weapon icon with its charge gauge, the level-max and
 // ready pop-ups, the low-life warning, and the rolling score. The heroine owns one and drives it.
 #pragma once
-#include "engine/DSurface.h"
-#include "engine/Gauge.h"
-#include "engine/PopSurface.h"
-#include "engine/SlideSurface.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/Gauge.h"
+#include "engine/widget/PopSurface.h"
+#include "engine/widget/SlideSurface.h"
 #include "player/PlayerFace.h"
 #include "player/StagePoint.h"
 

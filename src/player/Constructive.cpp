@@ -1,8 +1,8 @@
 #include "player/Constructive.h"
 
-#include "engine/AppTimer.h"
-#include "engine/KeyRecorder.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "stage/Stage.h"
 
 namespace {

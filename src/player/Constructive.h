@@ -2,7 +2,7 @@
 // right half of the view, 50 points pour in every 50 ms and a small sign says so. The points go
 // through the key record, so a replay adds exactly what the recorded run added.
 #pragma once
-#include "engine/PopSurface.h"
+#include "engine/widget/PopSurface.h"
 #include "stage/StageScreens.h"
 
 class CConstructive : public IConstructive {

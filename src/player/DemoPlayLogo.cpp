@@ -1,6 +1,6 @@
 #include "player/DemoPlayLogo.h"
 
-#include "engine/AppTimer.h"
+#include "engine/motion/AppTimer.h"
 #include "player/HudDraw.h"
 
 int CDemoPlayLogo::Load(IDirect3DDevice7* lpDevice)

@@ -1,7 +1,7 @@
 // The blinking demo-play caption over the stage while the title's demo replay runs: two frames of
 // one picture, stacked, shown in turn on game timer 0.
 #pragma once
-#include "engine/DSurface.h"
+#include "engine/picture/DSurface.h"
 
 #define DEMOPLAY_LOGO_FILE ".\\GameData\\System\\DemoPlay.bmp"
 #define DEMOPLAY_LOGO_X 330

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/Sound.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/Sound.h"
 #include "player/HudDraw.h"
 #include "platform/win/Win.h"
 

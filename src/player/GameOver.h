@@ -3,10 +3,10 @@
 // offers another try or the title. In replay playback there is no menu: the screen only reports the
 // end of its fade to black, and the stage ends the replay.
 #pragma once
-#include "engine/AccAdjust.h"
-#include "engine/DSurface.h"
-#include "engine/FadePlane.h"
-#include "engine/MenuItem.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/FadePlane.h"
+#include "engine/widget/MenuItem.h"
 #include "player/MenuKeys.h"
 #include "stage/StageScreens.h"
 

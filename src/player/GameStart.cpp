@@ -1,7 +1,7 @@
 #include "player/GameStart.h"
 
-#include "engine/AppTimer.h"
-#include "engine/Sound.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/Sound.h"
 #include "player/HudDraw.h"
 
 namespace {

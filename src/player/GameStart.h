@@ -2,8 +2,8 @@
 // from the left, pinches, holds and flies out to the right. Both run on game timer 0 and the
 // per-update steps of their motion records.
 #pragma once
-#include "engine/AccAdjust.h"
-#include "engine/DSurface.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/DSurface.h"
 #include "stage/StageScreens.h"
 
 #define GAMESTART_READY_FILE ".\\GameData\\System\\Ready.bmp"

@@ -1,6 +1,6 @@
 #include "player/HudDraw.h"
 
-#include "engine/WidgetDraw.h"
+#include "engine/widget/WidgetDraw.h"
 
 BOOL BltKeyedCell(IDirectDrawSurface7* lpDest, IDirectDrawSurface7* lpSrc, const RECT* prcCell, int x, int y)
 {

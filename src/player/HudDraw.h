@@ -1,6 +1,6 @@
 // The keyed blits the heroine's pictures, the cockpit, the items and the in-stage screens share.
 #pragma once
-#include "engine/SurfaceUtil.h"
+#include "engine/picture/SurfaceUtil.h"
 
 // The cell of the source (the whole source when prcCell is null) with its top-left corner at
 // (x, y), keyed and clipped to the screen. 1 when the blit succeeds or nothing is left to draw.

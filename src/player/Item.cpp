@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/Geometry.h"
-#include "engine/Log.h"
-#include "engine/Param.h"
-#include "engine/Sound.h"
-#include "engine/Util.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/motion/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/base/Param.h"
+#include "engine/sound/Sound.h"
+#include "engine/base/Util.h"
 #include "player/HudDraw.h"
 #include "player/Player.h"
 

@@ -4,10 +4,10 @@
 // when she comes near (128 of them in a pool, plus those a passer-by carries); CItemPower drifts
 // and bobs without terrain; CItemGunRef is the handle by which an owner keeps a pooled CItemGun.
 #pragma once
-#include "engine/AccAdjust.h"
-#include "engine/DSurface.h"
-#include "engine/NumberBase.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/NumberBase.h"
+#include "engine/widget/ShowableSet.h"
 #include "stage/BoundableSet.h"
 #include "stage/CrushableSet.h"
 #include "stage/StageItem.h"

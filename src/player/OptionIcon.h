@@ -1,8 +1,8 @@
 // The three play options (g_nOptionFlags of the key recorder, which the replay files carry): half
 // damage, high jump and double power, and their small icons at the bottom of the view.
 #pragma once
-#include "engine/DSurface.h"
-#include "engine/KeyRecorder.h"
+#include "engine/picture/DSurface.h"
+#include "engine/input/KeyRecorder.h"
 
 // Their places in g_nOptionFlags, the replay files' order.
 enum { OPTION_HALF_DAMAGE = 0, OPTION_HIGH_JUMP = 1, OPTION_DOUBLE_POWER = 2 };

@@ -3,14 +3,14 @@
 #include <bit>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/DSurface.h"
-#include "engine/Log.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/Param.h"
-#include "engine/RenderState.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/TextureUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/DSurface.h"
+#include "engine/base/Log.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/base/Param.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextureUtil.h"
 #include "platform/d3d/D3DX.h"
 #include "stage/ObjectLabel.h"
 

@@ -2,8 +2,8 @@
 // muzzle flash, and the hit handlers through which enemy parts, enemy bullets and placed labels
 // spend its bullets. Bullets live in the y-up space of the 3D pass.
 #pragma once
-#include "engine/Geometry.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/Geometry.h"
+#include "engine/widget/ShowableSet.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/win/WinTypes.h"

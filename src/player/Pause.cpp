@@ -1,6 +1,6 @@
 #include "player/Pause.h"
 
-#include "engine/BmpIndex.h"
+#include "engine/picture/BmpIndex.h"
 #include "platform/win/Win.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // answer starts on "no". Each key acts once per press. Tab or the jump key returns to the game
 // from either page.
 #pragma once
-#include "engine/MenuItem.h"
+#include "engine/widget/MenuItem.h"
 #include "player/MenuKeys.h"
 #include "stage/StageScreens.h"
 

@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/AppTimer.h"
-#include "engine/BmpIndex.h"
-#include "engine/FPSChar.h"
-#include "engine/Log.h"
-#include "engine/Param.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/Util.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/widget/FPSChar.h"
+#include "engine/base/Log.h"
+#include "engine/base/Param.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/base/Util.h"
+#include "player/OptionIcon.h"
 
 D3DVECTOR GUNPOS[PLAYER_POSES][GUNPOS_POINTS] = {};
 

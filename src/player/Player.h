@@ -3,10 +3,10 @@
 // work, the pair tests, UpdateKeyRecord. Every input that steers her goes through the key record,
 // so a replay repeats her run bit for bit; all her motion is f32 with the literal constants.
 #pragma once
-#include "engine/AccAdjust.h"
-#include "engine/DSurface.h"
-#include "engine/KeyRecorder.h"
-#include "engine/PopSurface.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/DSurface.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/widget/PopSurface.h"
 #include "player/BackFire.h"
 #include "player/Cockpit.h"
 #include "player/OptionIcon.h"

@@ -2,11 +2,11 @@
 // costs, the miss, the aerial mode a stage event starts, experience, life and score.
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/Geometry.h"
-#include "engine/Param.h"
-#include "engine/Sound.h"
-#include "engine/Util.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/motion/Geometry.h"
+#include "engine/base/Param.h"
+#include "engine/sound/Sound.h"
+#include "engine/base/Util.h"
 #include "player/OptionIcon.h"
 #include "player/Player.h"
 #include "stage/Neighbours.h"

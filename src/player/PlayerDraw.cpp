@@ -1,9 +1,9 @@
 // The heroine's pictures: bike and rider in the 2D pass, her weapons in the 3D pass.
-#include "engine/AppTimer.h"
-#include "engine/Log.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/Util.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/base/Log.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/base/Util.h"
+#include "engine/frame/WinMain.h"
 #include "player/HudDraw.h"
 #include "player/Player.h"
 

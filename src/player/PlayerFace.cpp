@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "engine/AppTimer.h"
-#include "engine/Log.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/base/Log.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "player/HudDraw.h"
 
 namespace {

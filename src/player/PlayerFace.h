@@ -1,7 +1,7 @@
 // The heroine's face in the cockpit: calm, hurt for a moment after a hit (or for good once she is
 // out), and blinking between two worried faces while her life is low.
 #pragma once
-#include "engine/DSurface.h"
+#include "engine/picture/DSurface.h"
 
 enum { FACE_NORMAL = 0, FACE_DAMAGE = 1, FACE_DANGER1 = 2, FACE_DANGER2 = 3, FACE_COUNT = 4 };
 

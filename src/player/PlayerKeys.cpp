@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/AppTimer.h"
-#include "engine/FPSChar.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/Param.h"
-#include "engine/Sound.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/widget/FPSChar.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/base/Param.h"
+#include "engine/sound/Sound.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "platform/win/Win.h"
 #include "player/Player.h"
 

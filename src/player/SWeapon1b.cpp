@@ -1,7 +1,7 @@
 #include "player/SWeapon1b.h"
 
-#include "engine/AppTimer.h"
-#include "engine/RenderState.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/RenderState.h"
 #include "player/WeaponDraw.h"
 
 int CSWeapon1b::Load(IDirect3DDevice7* lpDevice)

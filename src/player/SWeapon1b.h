@@ -2,7 +2,7 @@
 // and is in no hit test; what it spares its owner is the owner's business. The heroine starts it
 // when a hit finds it charged; a boss builds one from its own pictures.
 #pragma once
-#include "engine/Sprite.h"
+#include "engine/picture/Sprite.h"
 #include "platform/d3d/D3D.h"
 
 #define ION_SHIELD1_PATH ".\\GameData\\System\\IonShield1.bmp"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/Param.h"
-#include "engine/RenderState.h"
-#include "engine/Sound.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/TextureUtil.h"
-#include "engine/Util.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/base/Param.h"
+#include "engine/picture/RenderState.h"
+#include "engine/sound/Sound.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextureUtil.h"
+#include "engine/base/Util.h"
 #include "platform/d3d/D3DX.h"
 #include "player/HudDraw.h"
 #include "player/WeaponDraw.h"

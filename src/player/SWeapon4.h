@@ -3,8 +3,8 @@
 // rises. Every column hurts what stands in it on every test, GROUND_WIPER_DAMAGE each. A player
 // bullet of the hit registry from its start until the sixth column has faded.
 #pragma once
-#include "engine/DSurface.h"
-#include "engine/Sprite.h"
+#include "engine/picture/DSurface.h"
+#include "engine/picture/Sprite.h"
 #include "player/PBullet.h"
 #include "player/SmokeSW.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "effect/EffectRandom.h"
-#include "engine/RenderState.h"
-#include "engine/TextureUtil.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/TextureUtil.h"
 #include "platform/d3d/D3DX.h"
 #include "player/WeaponDraw.h"
 

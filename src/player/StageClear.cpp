@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/AppTimer.h"
-#include "engine/BgmWave.h"
-#include "engine/BmpIndex.h"
-#include "engine/Log.h"
-#include "engine/Sound.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/BgmWave.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/base/Log.h"
+#include "engine/sound/Sound.h"
 #include "player/HudDraw.h"
 
 namespace {

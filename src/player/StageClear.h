@@ -2,9 +2,9 @@
 // time and target rows count up, their sum rolls into the total, and the stage reads the total to
 // add it to the score. Its states change after timed pauses on game timer 0.
 #pragma once
-#include "engine/AccAdjust.h"
-#include "engine/DSurface.h"
-#include "engine/PopSurface.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/PopSurface.h"
 #include "player/StagePoint.h"
 #include "stage/StageScreens.h"
 

@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/AppTimer.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "player/HudDraw.h"
 
 namespace {

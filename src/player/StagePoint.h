@@ -2,9 +2,9 @@
 // front (CStagePoint), and the cockpit's and the tally's kind with comma groups, blank leading
 // zeros, a short white flash when a roll ends and a delayed set (CStagePointEx).
 #pragma once
-#include "engine/DSurface.h"
-#include "engine/NumberBase.h"
-#include "engine/SlideSurface.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/NumberBase.h"
+#include "engine/widget/SlideSurface.h"
 
 #define STAGEPOINT_DIGITS 10
 #define STAGEPOINT_DIGIT_WIDTH 20

@@ -1,7 +1,7 @@
 // What the sub-weapons and the bike effects share: drawing a pre-lit quad under a local transform in
 // the 3D pass, the local transforms they use, and the hit shape of whatever a weapon meets.
 #pragma once
-#include "engine/Geometry.h"
+#include "engine/motion/Geometry.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 #include "stage/CrushableSet.h"

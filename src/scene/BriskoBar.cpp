@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Sound.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/sound/Sound.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "scene/SceneTime.h"
 
 int CBriskoBar::Load(IDirect3DDevice7* lpDevice)

@@ -1,7 +1,7 @@
 // The maker's logo bar of the start-up sequence: it drops in from above, squashes flat on landing
 // and springs back (the width growing as the height shrinks), rests a moment and rings.
 #pragma once
-#include "engine/DSurface.h"
+#include "engine/picture/DSurface.h"
 
 #define BRISKO_BAR_PICTURE ".\\GameData\\First\\44vostil.bmp"
 #define BRISKO_BAR_SOUND ".\\GameData\\First\\44vostil.wav"

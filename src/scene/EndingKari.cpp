@@ -1,8 +1,8 @@
 #include "scene/EndingKari.h"
 
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "platform/win/Win.h"
 #include "scene/SceneTime.h"
 

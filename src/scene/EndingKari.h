@@ -1,7 +1,7 @@
 // The stand-by ending after the last stage when the full ending is switched off: one picture for
 // ten seconds, then it waits for a button; the game then fades to white and offers saving.
 #pragma once
-#include "engine/DSurface.h"
+#include "engine/picture/DSurface.h"
 
 #define ENDING_KARI_PICTURE ".\\GameData\\System\\TestEnding.bmp"
 

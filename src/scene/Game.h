@@ -6,8 +6,8 @@
 #include <atomic>
 
 #include "bullet/PlayerEffects.h"
-#include "engine/FadePlane.h"
-#include "engine/GameFrame.h"
+#include "engine/widget/FadePlane.h"
+#include "engine/frame/GameFrame.h"
 #include "player/Beacon.h"
 #include "player/BossCockpit.h"
 #include "player/Chat.h"

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "engine/SurfaceUtil.h"
-#include "engine/WinMain.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/frame/WinMain.h"
 #include "platform/win/Sync.h"
 #include "scene/Game.h"
 

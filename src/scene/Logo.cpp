@@ -1,9 +1,9 @@
 #include "scene/Logo.h"
 
-#include "engine/Input.h"
-#include "engine/Param.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/WinMain.h"
+#include "engine/input/Input.h"
+#include "engine/base/Param.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/frame/WinMain.h"
 #include "scene/Game.h"
 #include "scene/Opening.h"
 #include "scene/SceneTime.h"

@@ -3,8 +3,8 @@
 // everything fades to white. State 1 enters at the caution screen, state 2 (after a demo, or the
 // title's logo key) at the bar. The game moves on when the sequence reports it has finished.
 #pragma once
-#include "engine/DSurface.h"
-#include "engine/FadePlane.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/FadePlane.h"
 #include "scene/BriskoBar.h"
 
 #define CAUTION_PICTURE ".\\GameData\\First\\Caution.bmp"

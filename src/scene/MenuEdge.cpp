@@ -1,8 +1,8 @@
 #include "scene/MenuEdge.h"
 
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Sound.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/sound/Sound.h"
 
 int MenuInput()
 {

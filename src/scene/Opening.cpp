@@ -3,10 +3,10 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Log.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Log.h"
 #include "platform/win/Win.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // player, fast-forwards a shot on Ctrl and ends at once while Z, Enter or a joystick button is held.
 #pragma once
 #include "rvm/rvm_stl.h"
-#include "engine/AccAdjust.h"
-#include "engine/AntiCharBmp.h"
-#include "engine/FadePlane.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/AntiCharBmp.h"
+#include "engine/widget/FadePlane.h"
 #include "scene/Script.h"
 #include "scene/ScriptMsgWin.h"
 

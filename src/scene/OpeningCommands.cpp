@@ -1,12 +1,12 @@
 // The cut-scene player's commands, and the moves and special effects they start.
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/BgmWave.h"
-#include "engine/Config.h"
-#include "engine/Log.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/Sound.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/BgmWave.h"
+#include "engine/input/Config.h"
+#include "engine/base/Log.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/sound/Sound.h"
 #include "scene/Opening.h"
 #include "rvm/rvm_stl.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "engine/BmpIndex.h"
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/Util.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/base/Util.h"
 #include "pack/teskFile.h"
 #include "player/OptionIcon.h"
 #include "platform/win/File.h"

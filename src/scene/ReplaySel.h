@@ -3,8 +3,8 @@
 // save mode (after a run or an ending) a slot to save the run into. The game writes the file; the
 // screen only reports what was chosen.
 #pragma once
-#include "engine/DSurface.h"
-#include "engine/NumberBase.h"
+#include "engine/picture/DSurface.h"
+#include "engine/widget/NumberBase.h"
 #include "player/Item.h"
 #include "player/PlayerFace.h"
 #include "player/StagePoint.h"

@@ -1,7 +1,7 @@
 // The scenes' waits, all on game timer 0 (frame time): a wait is over once strictly more than its
 // length has gone by since it started.
 #pragma once
-#include "engine/AppTimer.h"
+#include "engine/motion/AppTimer.h"
 
 inline DWORD SceneNow()
 {

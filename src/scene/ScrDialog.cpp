@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/BmpLoader.h"
-#include "engine/WinMain.h"
+#include "engine/picture/BmpLoader.h"
+#include "engine/frame/WinMain.h"
 #include "platform/gdi/GdiDialog.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // Space, which choose the lit button (the window at first; Up, Down and Tab move the light);
 // cancel or close gives no choice, and the program then ends before any device exists.
 #pragma once
-#include "engine/GameFrame.h"
+#include "engine/frame/GameFrame.h"
 #include "platform/gdi/Gdi.h"
 
 #define SCRDIALOG_FOLDER ".\\GameData\\Dialog\\"

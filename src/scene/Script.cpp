@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/AppTimer.h"
-#include "engine/Log.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/Sound.h"
-#include "engine/Util.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/base/Log.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/sound/Sound.h"
+#include "engine/base/Util.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <memory>
 
-#include "engine/DSurface.h"
+#include "engine/picture/DSurface.h"
 #include "platform/dsound/DSound.h"
 #include "rvm/rvm_stl.h"
 #include "scene/ScriptMsgWin.h"

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/Blender.h"
-#include "engine/Log.h"
-#include "engine/RenderState.h"
-#include "engine/TextSprite.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/Blender.h"
+#include "engine/base/Log.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/TextSprite.h"
+#include "engine/frame/WinMain.h"
 #include "platform/d3d/D3DX.h"
 #include "scene/ScriptShot.h"
 #include "rvm/rvm_stl.h"

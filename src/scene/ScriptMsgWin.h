@@ -5,10 +5,10 @@
 // translucent panel behind it.
 #pragma once
 #include "rvm/rvm_stl.h"
-#include "engine/AccAdjust.h"
-#include "engine/AntiCharBmp.h"
-#include "engine/DSurface.h"
-#include "engine/Sprite.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/AntiCharBmp.h"
+#include "engine/picture/DSurface.h"
+#include "engine/picture/Sprite.h"
 
 #define SCRIPTMSG_MARGIN 8.0f
 #define SCRIPTMSG_SPRITES 3

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "rvm/rvm_stl.h"
 
 namespace {

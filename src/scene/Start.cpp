@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "platform/win/Win.h"
 #include "scene/SceneTime.h"
 #include "scene/Title.h"

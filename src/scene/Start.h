@@ -3,7 +3,7 @@
 // short pause; the jump key steps back a row, and from the mode row back to the title. The arrows
 // beside the row being chosen blink, spring aside when pressed and light up on confirming.
 #pragma once
-#include "engine/BmpIndex.h"
+#include "engine/picture/BmpIndex.h"
 #include "scene/MenuEdge.h"
 
 #define START_MENU_INDEX "StartMenuIndex.txt"

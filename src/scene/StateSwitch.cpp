@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
 #include "platform/win/Win.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "scene/Title.h"
 
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
-#include "engine/Sound.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/Util.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
+#include "engine/sound/Sound.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/base/Util.h"
 #include "platform/win/Win.h"
 #include "scene/SceneTime.h"
 

@@ -3,8 +3,8 @@
 // demo play; hidden key sequences switch play options on; with the debug switch, keys choose the
 // start stage or jump to other scenes. The game reads the result and the chosen stage.
 #pragma once
-#include "engine/BmpIndex.h"
-#include "engine/DSurface.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/picture/DSurface.h"
 #include "scene/MenuEdge.h"
 #include "scene/StateSwitch.h"
 

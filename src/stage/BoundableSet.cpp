@@ -1,6 +1,6 @@
 #include "stage/BoundableSet.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 

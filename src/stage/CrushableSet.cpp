@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "stage/Neighbours.h"
 #include "stage/ObjectLabel.h"
 

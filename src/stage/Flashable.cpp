@@ -1,7 +1,7 @@
 #include "stage/Flashable.h"
 
-#include "engine/AppTimer.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/frame/WinMain.h"
 
 void CFlashable::Reset()
 {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/AppTimer.h"
-#include "engine/BmpIndex.h"
-#include "engine/Log.h"
-#include "engine/RenderState.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/TextureUtil.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/base/Log.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextureUtil.h"
+#include "engine/frame/WinMain.h"
 #include "platform/d3d/D3DX.h"
 #include "rvm/rvm_stl.h"
 

@@ -4,7 +4,7 @@
 // cycle of animated types.
 #pragma once
 #include "rvm/rvm_stl.h"
-#include "engine/BigSurface.h"
+#include "engine/picture/BigSurface.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/win/WinTypes.h"

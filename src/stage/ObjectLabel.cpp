@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/AppTimer.h"
-#include "engine/Geometry.h"
-#include "engine/Log.h"
-#include "engine/PCMManagerTask.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/motion/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/sound/PCMManagerTask.h"
 #include "stage/Object.h"
 #include "stage/StageHooks.h"
 

@@ -3,10 +3,10 @@
 // of height per three of width, so general movements are followed on that glide line.
 #include <cmath>
 
-#include "engine/DebugOut.h"
-#include "engine/DebugPrim.h"
-#include "engine/Geometry.h"
-#include "engine/Log.h"
+#include "engine/base/DebugOut.h"
+#include "engine/frame/DebugPrim.h"
+#include "engine/motion/Geometry.h"
+#include "engine/base/Log.h"
 #include "stage/BoundableSet.h"
 #include "stage/Object.h"
 #include "stage/ObjectLabel.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/Log.h"
-#include "engine/RenderState.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/Util.h"
+#include "engine/base/Log.h"
+#include "engine/picture/RenderState.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/base/Util.h"
 #include "platform/d3d/D3DX.h"
 #include "stage/Object.h"
 #include "rvm/rvm_stl.h"

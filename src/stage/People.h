@@ -2,8 +2,8 @@
 // cut from the stage's passer-by sheet, and the rest of its People.txt line (items : speech).
 #pragma once
 #include "rvm/rvm_stl.h"
-#include "engine/BmpIndex.h"
-#include "engine/Sprite.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/picture/Sprite.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Geometry.h"
-#include "engine/PCMManagerTask.h"
+#include "engine/motion/Geometry.h"
+#include "engine/sound/PCMManagerTask.h"
 #include "platform/d3d/D3DX.h"
 #include "stage/StageHooks.h"
 #include "rvm/rvm_stl.h"

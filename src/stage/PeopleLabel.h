@@ -3,8 +3,8 @@
 // bursts a star circle and throws what it carries. Player bullets pass through it.
 #pragma once
 #include "rvm/rvm_stl.h"
-#include "engine/AccAdjust.h"
-#include "engine/TextSurface.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/widget/TextSurface.h"
 #include "stage/ObjectLabel.h"
 #include "stage/People.h"
 #include "stage/StageItem.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <strings.h>
 
-#include "engine/Log.h"
-#include "engine/Util.h"
+#include "engine/base/Log.h"
+#include "engine/base/Util.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
 #include "stage/People.h"

@@ -3,8 +3,8 @@
 // per frame in a fixed order. The scene holds exactly one for the whole process.
 #pragma once
 #include "rvm/rvm_stl.h"
-#include "engine/FadePlane.h"
-#include "engine/SlideSurface.h"
+#include "engine/widget/FadePlane.h"
+#include "engine/widget/SlideSurface.h"
 #include "platform/d3d/D3D.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/win/WinTypes.h"

@@ -1,7 +1,7 @@
 // What enemies, bosses, weapons and stage events ask of the stage: score, the boss fight, the
 // stage clear with its bonuses and timing, beacons, chat and the play modes.
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
 #include "stage/ObjectLabel.h"
 #include "stage/Stage.h"
 

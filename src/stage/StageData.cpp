@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/BgmWave.h"
-#include "engine/DSurface.h"
-#include "engine/DebugOut.h"
-#include "engine/Geometry.h"
-#include "engine/Log.h"
-#include "engine/MsgWin.h"
-#include "engine/Param.h"
-#include "engine/ProfileTime.h"
+#include "engine/sound/BgmWave.h"
+#include "engine/picture/DSurface.h"
+#include "engine/base/DebugOut.h"
+#include "engine/motion/Geometry.h"
+#include "engine/base/Log.h"
+#include "engine/widget/MsgWin.h"
+#include "engine/base/Param.h"
+#include "engine/base/ProfileTime.h"
 #include "stage/Object.h"
 #include "stage/ObjectLabel.h"
 #include "rvm/rvm_stl.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/DebugOut.h"
-#include "engine/Log.h"
-#include "engine/Util.h"
+#include "engine/base/DebugOut.h"
+#include "engine/base/Log.h"
+#include "engine/base/Util.h"
 #include "pack/teskFile.h"
 #include "stage/Object.h"
 #include "stage/StageData.h"

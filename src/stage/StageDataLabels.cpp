@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/BmpIndex.h"
-#include "engine/DebugOut.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/base/DebugOut.h"
 #include "stage/EnemyFactory.h"
 #include "stage/Object.h"
 #include "stage/ObjectLabel.h"

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/BgmWave.h"
-#include "engine/DebugOut.h"
-#include "engine/Log.h"
-#include "engine/MsgWin.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/Util.h"
+#include "engine/sound/BgmWave.h"
+#include "engine/base/DebugOut.h"
+#include "engine/base/Log.h"
+#include "engine/widget/MsgWin.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/base/Util.h"
 #include "stage/EnemyFactory.h"
 #include "stage/ObjectLabel.h"
 #include "stage/StageData.h"

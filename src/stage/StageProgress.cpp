@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/Geometry.h"
-#include "engine/Sound.h"
+#include "engine/motion/Geometry.h"
+#include "engine/sound/Sound.h"
 #include "stage/ObjectLabel.h"
 #include "stage/Stage.h"
 #include "rvm/rvm_stl.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/DebugPrim.h"
-#include "engine/Geometry.h"
-#include "engine/Log.h"
+#include "engine/frame/DebugPrim.h"
+#include "engine/motion/Geometry.h"
+#include "engine/base/Log.h"
 #include "stage/BoundableSet.h"
 #include "stage/Object.h"
 #include "stage/ObjectLabel.h"

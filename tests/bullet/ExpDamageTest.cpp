@@ -5,7 +5,7 @@
 #include "bullet/ExpDamage.h"
 #include "bullet/ExpPlayer.h"
 #include "bullet/ExpStarCir.h"
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "platform/win/Win.h"
 #include "support/TempFolder.h"
 

@@ -9,7 +9,7 @@
 #include "BulletFixture.h"
 #include "bullet/EBSaber.h"
 #include "bullet/EBSaberLight.h"
-#include "engine/BmpIndex.h"
+#include "engine/picture/BmpIndex.h"
 #include "pack/teskFile.h"
 #include "platform/d3d/D3DX.h"
 #include "platform/host/Png565.h"

@@ -7,7 +7,7 @@
 
 #include "EnemyFixture.h"
 #include "enemy/EnemyF91.h"
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 
 namespace {
 

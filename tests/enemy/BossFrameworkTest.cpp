@@ -7,7 +7,7 @@
 
 #include "EnemyFixture.h"
 #include "enemy/EnemyBoss.h"
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "stage/StageScreens.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EnemyFixture.h"
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "enemy/EnemyZM.h"
 #include "platform/host/Png565.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EnemyFixture.h"
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "enemy/EnemyZZ.h"
 
 #define ZZ_TEST_FOLDER ".\\GameData\\Stage03\\"

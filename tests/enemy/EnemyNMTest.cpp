@@ -10,7 +10,7 @@
 
 #include "EnemyFixture.h"
 #include "enemy/EnemyNM.h"
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The eased motion record, the braking adjuster and the motions built on them.
 #include <gtest/gtest.h>
 
-#include "engine/AccAdjust.h"
-#include "engine/AppTimer.h"
-#include "engine/Geometry.h"
+#include "engine/motion/AccAdjust.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/motion/Geometry.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/AntiCharBmp.h"
-#include "engine/TextSprite.h"
+#include "engine/widget/AntiCharBmp.h"
+#include "engine/picture/TextSprite.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "engine/AppTimer.h"
+#include "engine/motion/AppTimer.h"
 #include "platform/host/Host.h"
 #include "platform/win/Win.h"
 

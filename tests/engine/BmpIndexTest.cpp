@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/BmpIndex.h"
+#include "engine/picture/BmpIndex.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/BmpLoader.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/picture/BmpLoader.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "platform/gdi/Gdi.h"
 #include "support/TempFolder.h"
 

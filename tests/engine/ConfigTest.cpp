@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/Config.h"
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/WinMain.h"
+#include "engine/input/Config.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/frame/WinMain.h"
 #include "platform/host/Png565.h"
 #include "support/DeviceFixture.h"
 #include "support/TempFolder.h"

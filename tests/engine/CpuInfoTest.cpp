@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "engine/CpuInfo.h"
+#include "engine/base/CpuInfo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/DebugOut.h"
-#include "engine/Log.h"
+#include "engine/base/DebugOut.h"
+#include "engine/base/Log.h"
 #include "support/TempFolder.h"
 
 TEST(DebugOut, LevelsAndWindows)

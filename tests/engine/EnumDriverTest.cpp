@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/EnumDriver.h"
-#include "engine/RenderState.h"
+#include "engine/picture/EnumDriver.h"
+#include "engine/picture/RenderState.h"
 #include "support/DeviceFixture.h"
 
 namespace {

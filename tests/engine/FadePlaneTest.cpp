@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/FadePlane.h"
-#include "engine/RenderState.h"
+#include "engine/widget/FadePlane.h"
+#include "engine/picture/RenderState.h"
 #include "support/DeviceFixture.h"
 
 namespace {

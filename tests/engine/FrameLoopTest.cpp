@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppTimer.h"
-#include "engine/GameFrame.h"
-#include "engine/Mutex.h"
-#include "engine/Param.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/frame/DebugPrim.h"
+#include "engine/frame/GameFrame.h"
+#include "engine/frame/Mutex.h"
+#include "engine/base/Param.h"
+#include "engine/input/Config.h"
+#include "engine/frame/WinMain.h"
 #include "platform/host/HostHeadless.h"
 #include "support/TempFolder.h"
 

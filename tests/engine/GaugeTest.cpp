@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/Gauge.h"
+#include "engine/widget/Gauge.h"
 #include "engine/WidgetFixture.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "engine/BmpIndex.h"
-#include "engine/DebugPrim.h"
-#include "engine/FPSChar.h"
-#include "engine/Geometry.h"
-#include "engine/Util.h"
-#include "engine/WinMain.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/frame/DebugPrim.h"
+#include "engine/widget/FPSChar.h"
+#include "engine/motion/Geometry.h"
+#include "engine/base/Util.h"
+#include "engine/frame/WinMain.h"
 #include "support/DeviceFixture.h"
 
 namespace {

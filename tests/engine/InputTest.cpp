@@ -2,8 +2,8 @@
 // merge rule of devices and players.
 #include <gtest/gtest.h>
 
-#include "engine/Config.h"
-#include "engine/Input.h"
+#include "engine/input/Config.h"
+#include "engine/input/Input.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"
 

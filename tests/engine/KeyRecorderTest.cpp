@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "rvm/rvm_stl.h"
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/SyncValue.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/input/SyncValue.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"
 

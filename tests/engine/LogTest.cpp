@@ -3,8 +3,8 @@
 #include <cstring>
 #include <regex>
 
-#include "engine/Log.h"
-#include "engine/Param.h"
+#include "engine/base/Log.h"
+#include "engine/base/Param.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/MemState.h"
+#include "engine/base/MemState.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostHeadless.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rvm/rvm_stl.h"
-#include "engine/MsgWin.h"
+#include "engine/widget/MsgWin.h"
 #include "engine/WidgetFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "engine/Mutex.h"
+#include "engine/frame/Mutex.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "engine/NumberBase.h"
-#include "engine/WidgetDraw.h"
+#include "engine/widget/NumberBase.h"
+#include "engine/widget/WidgetDraw.h"
 #include "engine/WidgetFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "pack/PackBuilder.h"
 #include "platform/host/HostHeadless.h"
 #include "support/FifoFile.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/BmpLoader.h"
+#include "engine/picture/PixelPacker.h"
 
 namespace {
 

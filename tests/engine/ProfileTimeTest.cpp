@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/ProfileTime.h"
+#include "engine/base/ProfileTime.h"
 #include "rvm/rvm_stl.h"
 
 TEST(ProfileTime, EmptyReportAndRows)

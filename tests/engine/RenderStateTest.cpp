@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/RenderState.h"
+#include "engine/picture/RenderState.h"
 #include "support/DeviceFixture.h"
 
 namespace {

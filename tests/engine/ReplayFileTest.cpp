@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "engine/KeyRecorder.h"
-#include "engine/Log.h"
-#include "engine/SyncValue.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Log.h"
+#include "engine/input/SyncValue.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
 #include "support/TempFolder.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ShowableSet.h"
+#include "engine/widget/ShowableSet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/PCMManagerTask.h"
+#include "engine/sound/PCMManagerTask.h"
 #include "engine/SoundFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/BgmWave.h"
+#include "engine/sound/BgmWave.h"
 #include "engine/SoundFixture.h"
 #include "pack/PackBuilder.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Sound.h"
+#include "engine/sound/Sound.h"
 #include "pack/teskFile.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/sound/WaveImage.h"

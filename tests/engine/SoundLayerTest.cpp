@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/PCMManagerTask.h"
+#include "engine/sound/PCMManagerTask.h"
 #include "engine/SoundFixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <thread>
 
-#include "engine/BgmWave.h"
-#include "engine/PCMManagerTask.h"
+#include "engine/sound/BgmWave.h"
+#include "engine/sound/PCMManagerTask.h"
 #include "engine/SoundFixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/BmpLoader.h"
-#include "engine/Sprite.h"
-#include "engine/SurfaceUtil.h"
-#include "engine/TextureUtil.h"
+#include "engine/picture/BmpLoader.h"
+#include "engine/picture/Sprite.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextureUtil.h"
 #include "platform/d3d/D3DObjects.h"
 #include "platform/d3d/D3DX.h"
 #include "support/DeviceFixture.h"

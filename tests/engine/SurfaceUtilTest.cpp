@@ -5,11 +5,11 @@
 #include <random>
 #include <sys/stat.h>
 
-#include "engine/BigSurface.h"
-#include "engine/Blender.h"
-#include "engine/BmpIndex.h"
-#include "engine/DSurface.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/picture/BigSurface.h"
+#include "engine/picture/Blender.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/picture/DSurface.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "support/DeviceFixture.h"
 
 namespace {

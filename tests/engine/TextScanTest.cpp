@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/Util.h"
+#include "engine/base/Util.h"
 #include "support/TempFolder.h"
 #include "rvm/rvm_stl.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/SurfaceUtil.h"
-#include "engine/TextSprite.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/picture/TextSprite.h"
 #include "support/DeviceFixture.h"
 
 namespace {

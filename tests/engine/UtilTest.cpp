@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Util.h"
+#include "engine/base/Util.h"
 
 TEST(FloatToInt, TruncatesLikeACastWithinTheLimitAndHoldsItBeyond)
 {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/AppTimer.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "support/DeviceFixture.h"
 
 class CWidgetFixture : public CDeviceFixture {

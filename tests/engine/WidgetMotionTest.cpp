@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/MenuItem.h"
-#include "engine/PopSurface.h"
-#include "engine/ShowableSet.h"
-#include "engine/SlideSurface.h"
-#include "engine/TextSurface.h"
+#include "engine/widget/MenuItem.h"
+#include "engine/widget/PopSurface.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/widget/SlideSurface.h"
+#include "engine/widget/TextSurface.h"
 #include "engine/WidgetFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/BmpIndex.h"
-#include "engine/ShowableSet.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/widget/ShowableSet.h"
 #include "player/Beacon.h"
 #include "player/Chat.h"
 #include "player/ScreenFixture.h"

@@ -7,7 +7,7 @@
 #include "player/BossCockpit.h"
 #include "player/ScreenFixture.h"
 
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 
 namespace {
 

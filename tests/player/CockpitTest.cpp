@@ -3,9 +3,9 @@
 // and the score counter the key record carries.
 #include <gtest/gtest.h>
 
-#include "engine/AppTimer.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/frame/WinMain.h"
 #include "platform/win/Win.h"
 #include "player/OptionIcon.h"
 #include "player/PlayerFixture.h"

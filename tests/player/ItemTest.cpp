@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/ShowableSet.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/frame/WinMain.h"
 #include "player/Item.h"
 #include "player/PlayerFixture.h"
 #include "stage/BoundableSet.h"

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "engine/AppTimer.h"
-#include "engine/Param.h"
-#include "engine/KeyRecorder.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/base/Param.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/frame/WinMain.h"
 #include "player/Constructive.h"
 #include "player/OptionIcon.h"
 #include "player/PlayerFixture.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/AppTimer.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/RenderState.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/picture/RenderState.h"
+#include "engine/frame/WinMain.h"
 #include "player/BoxTargets.h"
 #include "player/PlayerFixture.h"
 #include "stage/ObjectLabel.h"

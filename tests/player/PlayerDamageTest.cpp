@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/frame/WinMain.h"
 #include "platform/win/Win.h"
 #include "player/FakeEffects.h"
 #include "player/OptionIcon.h"

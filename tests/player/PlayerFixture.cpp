@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/AppTimer.h"
-#include "engine/BmpIndex.h"
-#include "engine/Param.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/ShowableSet.h"
-#include "engine/Sound.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/base/Param.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/sound/Sound.h"
+#include "engine/frame/WinMain.h"
 #include "pack/teskFile.h"
 #include "platform/win/Win.h"
 #include "stage/CrushableSet.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "player/Player.h"
 #include "support/DeviceFixture.h"
 

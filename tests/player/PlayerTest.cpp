@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/Input.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/input/Input.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/frame/WinMain.h"
 #include "platform/win/Win.h"
 #include "player/PlayerFixture.h"
 #include "rvm/rvm_stl.h"

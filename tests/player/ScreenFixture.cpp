@@ -1,11 +1,11 @@
 #include "player/ScreenFixture.h"
 
-#include "engine/BmpIndex.h"
-#include "engine/KeyRecorder.h"
-#include "engine/PCMManagerTask.h"
-#include "engine/Param.h"
-#include "engine/ShowableSet.h"
-#include "engine/Sound.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/sound/PCMManagerTask.h"
+#include "engine/base/Param.h"
+#include "engine/widget/ShowableSet.h"
+#include "engine/sound/Sound.h"
 #include "pack/teskFile.h"
 #include "support/GeneratedData.h"
 

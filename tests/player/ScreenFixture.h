@@ -3,7 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "engine/AppTimer.h"
+#include "engine/motion/AppTimer.h"
 #include "support/DeviceFixture.h"
 
 class CScreenFixture : public CDeviceFixture {

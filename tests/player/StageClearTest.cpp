@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/BmpIndex.h"
+#include "engine/picture/BmpIndex.h"
 #include "player/ScreenFixture.h"
 #include "player/StageClear.h"
 #include "support/BmpPixels.h"

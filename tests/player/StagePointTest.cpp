@@ -4,9 +4,9 @@
 
 #include <climits>
 
-#include "engine/AppTimer.h"
-#include "engine/BmpIndex.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/frame/WinMain.h"
 #include "player/PlayerFixture.h"
 #include "player/StagePoint.h"
 

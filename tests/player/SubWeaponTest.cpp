@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/AppTimer.h"
-#include "engine/Param.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/base/Param.h"
 #include "player/BoxTargets.h"
 #include "player/OptionIcon.h"
 #include "player/PlayerFixture.h"

@@ -5,7 +5,7 @@
 
 #include "enemy/EnemyF91.h"
 #include "enemy/EnemyLabel.h"
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "player/OptionIcon.h"
 #include "player/StageClear.h"
 #include "scene/BossFinder.h"

@@ -18,7 +18,7 @@
 #include "bullet/ExpBoss.h"
 #include "bullet/ExpDamage.h"
 #include "bullet/SubtractiveRandom.h"
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "player/FakeEffects.h"
 #include "scene/BusyRide.h"
 #include "scene/FrameHashFile.h"

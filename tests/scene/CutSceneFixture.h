@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppTimer.h"
-#include "engine/Input.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/input/Input.h"
 #include "scene/Opening.h"
 #include "support/DeviceFixture.h"
 #include "support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "demo/DemoRecorder.h"
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "scene/Game.h"
 #include "scene/ProgramRun.h"
 

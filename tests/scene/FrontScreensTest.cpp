@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <initializer_list>
 
-#include "engine/AppTimer.h"
-#include "engine/BmpIndex.h"
-#include "engine/Input.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/BmpIndex.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
 #include "rvm/rvm_stl.h"
 #include "scene/EndingKari.h"
 #include "scene/Logo.h"

@@ -10,10 +10,10 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/Config.h"
-#include "engine/FPSChar.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
+#include "engine/input/Config.h"
+#include "engine/widget/FPSChar.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
 #include "pack/PackBuilder.h"
 #include "pack/teskFile.h"
 #include "scene/Game.h"

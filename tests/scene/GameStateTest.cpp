@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "engine/AppTimer.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
+#include "engine/frame/WinMain.h"
 #include "scene/Game.h"
 #include "support/DeviceFixture.h"
 #include "support/GeneratedData.h"

@@ -12,8 +12,8 @@
 
 #include "StageReview.h"
 #include "TestCourse.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
 #include "scene/Game.h"
 #include "scene/ProgramRun.h"
 #include "stage/Stage.h"

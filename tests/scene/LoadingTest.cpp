@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "scene/Game.h"
 #include "scene/Loading.h"
 #include "support/BmpPixels.h"

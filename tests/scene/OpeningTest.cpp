@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 #include "platform/win/Win.h"
 #include "scene/CutSceneFixture.h"
 

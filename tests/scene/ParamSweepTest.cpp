@@ -17,7 +17,7 @@
 #include <set>
 #include <thread>
 
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "scene/ProgramRun.h"
 #include "scene/RunDataEdit.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "PersonRider.h"
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "enemy/EnemyBoss.h"
 #include "scene/BusyRide.h"
 #include "scene/Game.h"

@@ -16,7 +16,7 @@
 #include "bullet/ExpBoss.h"
 #include "bullet/ExpDamage.h"
 #include "bullet/SubtractiveRandom.h"
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 #include "headless/HeadlessGame.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"

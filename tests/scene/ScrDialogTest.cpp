@@ -4,8 +4,8 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
-#include "engine/GameFrame.h"
-#include "engine/WinMain.h"
+#include "engine/frame/GameFrame.h"
+#include "engine/frame/WinMain.h"
 #include "platform/host/HostSdl.h"
 #include "scene/ProgramRun.h"
 #include "scene/ScrDialog.h"

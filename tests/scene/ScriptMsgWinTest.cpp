@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rvm/rvm_stl.h"
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 #include "scene/CutSceneFixture.h"
 #include "scene/ScriptMsgWin.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rvm/rvm_stl.h"
-#include "engine/AppTimer.h"
+#include "engine/motion/AppTimer.h"
 #include "scene/Script.h"
 #include "support/TempFolder.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Playthrough.h"
-#include "engine/PCMManagerTask.h"
+#include "engine/sound/PCMManagerTask.h"
 #include "platform/dsound/DSound.h"
 #include "scene/ProgramRun.h"
 #include "stage/Stage.h"

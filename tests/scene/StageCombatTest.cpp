@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bullet/EBNormal.h"
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 #include "enemy/EnemyLabel.h"
 #include "player/FakeEffects.h"
 #include "player/Item.h"

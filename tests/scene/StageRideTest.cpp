@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "enemy/EnemyBoss.h"
 #include "enemy/EnemyLabel.h"
 #include "StageRider.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/AppTimer.h"
-#include "engine/KeyRecorder.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/input/KeyRecorder.h"
 #include "platform/win/Win.h"
 #include "scene/Game.h"
 #include "scene/ProgramRun.h"

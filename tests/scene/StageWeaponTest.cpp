@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bullet/EBNormal.h"
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 #include "scene/Game.h"
 #include "scene/ProgramRun.h"
 #include "TestCourse.h"

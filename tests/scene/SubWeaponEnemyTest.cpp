@@ -15,7 +15,7 @@
 #include "bullet/EBulletPart.h"
 #include "enemy/Enemy.h"
 #include "enemy/EnemyLabel.h"
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 #include "scene/Game.h"
 #include "scene/ProgramRun.h"
 #include "TestCourse.h"

@@ -16,8 +16,8 @@
 
 #include "Playthrough.h"
 #include "enemy/EnemyBoss.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
 #include "scene/ProgramRun.h"
 #include "scene/TickSample.h"
 

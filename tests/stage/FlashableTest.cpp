@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/AppTimer.h"
-#include "engine/WinMain.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/frame/WinMain.h"
 #include "stage/Flashable.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/AppTimer.h"
-#include "engine/Geometry.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/motion/Geometry.h"
 #include "stage/CrushableSet.h"
 #include "stage/Object.h"
 #include "stage/ObjectLabel.h"

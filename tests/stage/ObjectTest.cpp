@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/AppTimer.h"
-#include "engine/SurfaceUtil.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "platform/ddraw/DDraw.h"
 #include "stage/Object.h"
 

@@ -2,8 +2,8 @@
 // them, beside the heroine, and rise with the text position.
 #include <gtest/gtest.h>
 
-#include "engine/SurfaceUtil.h"
-#include "engine/WinMain.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/frame/WinMain.h"
 #include "stage/CrushableSet.h"
 #include "stage/People.h"
 #include "stage/PeopleLabel.h"

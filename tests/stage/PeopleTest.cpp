@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/SurfaceUtil.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "pack/teskFile.h"
 #include "platform/ddraw/DDraw.h"
 #include "rvm/rvm_stl.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/SurfaceUtil.h"
-#include "engine/WinMain.h"
+#include "engine/picture/SurfaceUtil.h"
+#include "engine/frame/WinMain.h"
 #include "StageHarness.h"
 #include "support/DeviceFixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/WinMain.h"
+#include "engine/frame/WinMain.h"
 #include "StageHarness.h"
 #include "support/DeviceFixture.h"
 

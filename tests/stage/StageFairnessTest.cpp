@@ -7,7 +7,7 @@
 #include <string>
 
 #include "StageReview.h"
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "stage/StageData.h"
 #include "support/GeneratedData.h"
 #include "support/TempFolder.h"

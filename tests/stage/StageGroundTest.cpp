@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "rvm/rvm_stl.h"
 #include "stage/Object.h"
 #include "stage/StageData.h"

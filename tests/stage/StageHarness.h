@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "engine/AppTimer.h"
-#include "engine/ShowableSet.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/widget/ShowableSet.h"
 #include "rvm/rvm_stl.h"
 #include "stage/BoundableSet.h"
 #include "stage/CrushableSet.h"

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/Geometry.h"
+#include "engine/motion/Geometry.h"
 #include "StageHarness.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"

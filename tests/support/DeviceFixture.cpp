@@ -7,7 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "engine/RenderState.h"
+#include "engine/picture/RenderState.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EnumDriver.h"
-#include "engine/WinMain.h"
+#include "engine/picture/EnumDriver.h"
+#include "engine/frame/WinMain.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"
 

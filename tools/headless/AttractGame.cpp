@@ -8,9 +8,9 @@
 
 #include "bullet/EBulletPart.h"
 #include "bullet/ExpBombScroll.h"
-#include "engine/BgmWave.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Log.h"
+#include "engine/sound/BgmWave.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Log.h"
 #include "rvm/Heap.h"
 #include "player/Item.h"
 #include "scene/ScriptMsgWin.h"

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/GameFrame.h"
-#include "engine/WinMain.h"
+#include "engine/frame/GameFrame.h"
+#include "engine/frame/WinMain.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"
 #include "scene/Game.h"

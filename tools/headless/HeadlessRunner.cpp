@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameFrame.h"
-#include "engine/Mutex.h"
-#include "engine/WinMain.h"
+#include "engine/frame/GameFrame.h"
+#include "engine/frame/Mutex.h"
+#include "engine/frame/WinMain.h"
 #include "headless/HeadlessGame.h"
 #include "playthrough/Playthrough.h"
 #include "platform/host/HostHeadless.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "DataSet.h"
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "rvm/rvm_stl.h"
 
 namespace {

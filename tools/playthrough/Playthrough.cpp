@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "engine/KeyRecorder.h"
+#include "engine/input/KeyRecorder.h"
 #include "scene/Script.h"
 
 namespace {

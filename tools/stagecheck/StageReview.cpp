@@ -10,7 +10,7 @@
 #include "Explorer.h"
 #include "StageMap.h"
 #include "Timeline.h"
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "stage/StageData.h"
 
 namespace {

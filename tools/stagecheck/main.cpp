@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "StageReview.h"
-#include "engine/Param.h"
+#include "engine/base/Param.h"
 #include "stage/StageData.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/d3d/Rasterizer.h"
+#include "platform/d3d/PixelState.h"
 #include "platform/ddraw/NonBlackBounds.h"
 #include "platform/ddraw/PixelFormat.h"
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/AppTimer.h"
-#include "engine/KeyRecorder.h"
-#include "engine/Param.h"
+#include "engine/motion/AppTimer.h"
+#include "engine/input/KeyRecorder.h"
+#include "engine/base/Param.h"
 #include "headless/HeadlessGame.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"

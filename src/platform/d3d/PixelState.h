@@ -1,0 +1,67 @@
+// What one draw's pixels are made of, as the rasteriser hands it to the per-pixel work: the target,
+// depth and texture, the stage, alpha test and blend states, and the records of colours already
+// worked out.
+#pragma once
+#include <cstdint>
+
+#include "platform/d3d/D3D.h"
+
+class CNonBlackBounds;
+
+// Attribute slots interpolated across a primitive.
+enum { ATTR_Z, ATTR_R, ATTR_G, ATTR_B, ATTR_A, ATTR_SR, ATTR_SG, ATTR_SB, ATTR_U, ATTR_V, ATTR_COUNT };
+
+// What an untextured Gouraud pixel of 8-bit colours nKey does to the target (see GouraudRecord),
+// found under the stage, alpha test and blend states numbered nState. Across a boss's explosion
+// disc the colours change every few pixels, but only among a few hundred, and the draws before and
+// after it keep those states.
+struct COLOURRECORD {
+    uint64_t nKey;
+    uint64_t nState;
+    alignas(16) uint16_t w[8];
+};
+constexpr int kColourRecords = 1024;
+constexpr int kRecordStates = 14;  // the states a record is found from
+
+// Pixel state derived from the render and stage states for one draw.
+struct PIXELSTATE {
+    uint16_t* pTarget;
+    long lTargetPitch;  // in pixels
+    uint16_t* pZ;       // null: no depth test or write
+    long lZPitch;       // in pixels
+    int nClipL, nClipT, nClipR, nClipB;
+    bool bZTest, bZWrite;
+    DWORD dwZFunc;
+    // Texture of stage 0 (pTex null: none bound).
+    const uint8_t* pTex;
+    long lTexPitch;  // in bytes
+    int nTexW, nTexH, nTexBpp;
+    float fTexW, fTexH;  // the sizes as floats, which texture coordinates are scaled by
+    const uint32_t* pTexLut;  // ARGB of a 16-bit texel; null for 32-bit texels
+    bool bWrapU, bWrapV;
+    bool bPow2U, bPow2V;  // wrapped, and the size a power of two: wrapping is a mask
+    bool bKey;
+    uint32_t dwKey, dwKeyMask;  // a texel t is discarded when (t & dwKeyMask) == dwKey
+    // R, G, B of a 16-bit texel: the channel is (t >> shift) & (2^bits - 1), widened to 8 bits by
+    // repeating its top bits. bTexChannels is false when a channel has fewer than 4 or more than 8 bits.
+    bool bTexChannels;
+    int nTexShift[3], nTexBits[3];
+    DWORD dwColorOp, dwColorArg1, dwColorArg2, dwAlphaOp, dwAlphaArg1, dwAlphaArg2;
+    uint32_t dwTFactor;
+    bool bSpecular;
+    bool bAlphaTest;
+    DWORD dwAlphaFunc;
+    uint32_t dwAlphaRef;
+    bool bBlend;
+    DWORD dwSrcBlend, dwDestBlend;
+    bool bFlat;
+    int nFastPath;
+    // Texels that are black change nothing in this draw (texture x diffuse added with ONE/ONE or
+    // darkening with ZERO / INVSRCCOLOR, no depth written), so the spans may skip them; pBounds,
+    // where they are, is set for each draw.
+    bool bSkipBlack;
+    const CNonBlackBounds* pBounds;
+    // The rasteriser's records, by a hash of their colours, and the number of the states they hold for.
+    COLOURRECORD* pRecords;
+    uint64_t nState;
+};
