@@ -171,6 +171,10 @@ void CGame::Update()
 
 void CGame::Render(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice)
 {
+    if (m_bUnloadLeftEnding) {
+        m_Ending.Unload();
+        m_bUnloadLeftEnding = 0;
+    }
     RunTransition(lpDevice);
     if (m_pfnDraw) {
         (this->*m_pfnDraw)(lpDest, lpDevice);
@@ -247,6 +251,7 @@ void CGame::ReleaseScenes()
     m_Fader.Release();
     m_Opening.Unload();
     m_Ending.Unload();
+    m_bUnloadLeftEnding = 0;
     m_DemoPlayLogo.Release();
     m_Start.Release();
     m_ReplaySel.Release();
@@ -585,7 +590,10 @@ void CGame::RunTransition(IDirect3DDevice7* lpDevice)
         break;
     case STATE_ENDING_FADE:
         if (IsFaded()) {
-            m_Ending.Unload();
+            // Its pictures go on the next tick: freeing them beside the replay list's reading of
+            // its slots took some 1 ms of this one.
+            m_Ending.HaltVoices();
+            m_bUnloadLeftEnding = 1;
             ChangeStateFaded(GetParamInt("PLAY_ENDING", 0, 1) ? STATE_REPLAY_SELECT : STATE_TITLE, lpDevice);
         }
         break;

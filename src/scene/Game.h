@@ -239,6 +239,8 @@ private:
     // The stage left for a load still holds its data, which the loading thread unloads first. Set
     // before the thread starts; the main thread reads it only once the load is done.
     int m_bUnloadLeftStage = 0;
+    // The ending faded out still holds its pictures and script, let go a tick later.
+    int m_bUnloadLeftEnding = 0;
     CFadePlane m_Fader;
     // timeGetTime at the start of the running load, for the log.
     DWORD m_dwLoadStart = 0;
