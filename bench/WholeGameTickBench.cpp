@@ -1,9 +1,9 @@
 // Every tick of the whole game timed, pinned to one core: the game played as BM_FullRunPeakRss plays
 // it (bench/WholeGame.h), with the opening watched rather than skipped, from the opening's first
-// tick to a second past the end of the ending; the bosses' falls, the tallies and the cut-scenes' message boxes
-// included. A tick is everything from one update pass to the next (update, render, present, the
-// frame loop), less the time (real and CPU) the headless run waits for a stage's load. The second
-// after the ending (the replay list) is timed too.
+// tick to a second past the end of the ending (the replay list, where the run is saved); the
+// bosses' falls, the tallies and the cut-scenes' message boxes included. A tick is everything from
+// one update pass to the next (update, render, present, the frame loop), less the time (real and
+// CPU) the headless run waits for a stage's load.
 // BM_WholeGameTicks reports "worst_tick_ms" and "worst_second_x", the worst window of 60 ticks as a
 // multiple of real time (1000 ms over the window's cost), on the wall clock and ("_cpu") on the main
 // thread's CPU clock, which a machine busy with other work disturbs less; the label names the scene
