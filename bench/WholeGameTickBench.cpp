@@ -1,8 +1,9 @@
 // Every tick of the whole game timed, pinned to one core: the game played as BM_FullRunPeakRss plays
 // it (bench/WholeGame.h), with the opening watched rather than skipped, from the opening's first
-// tick to the end of the ending; the bosses' falls, the tallies and the cut-scenes' message boxes
-// included. A tick is everything from one update pass to the next (update, render, present, the
-// frame loop), less the time (real and CPU) the headless run waits for a stage's load.
+// tick to a second past the end of the ending (the replay list, where the run is saved); the
+// bosses' falls, the tallies and the cut-scenes' message boxes included. A tick is everything from
+// one update pass to the next (update, render, present, the frame loop), less the time (real and
+// CPU) the headless run waits for a stage's load.
 // BM_WholeGameTicks reports "worst_tick_ms" and "worst_second_x", the worst window of 60 ticks as a
 // multiple of real time (1000 ms over the window's cost), on the wall clock and ("_cpu") on the main
 // thread's CPU clock, which a machine busy with other work disturbs less; the label names the scene
@@ -168,14 +169,14 @@ private:
         tick.fCpuMs = static_cast<float>(fCpuMs - m_fCpuStart - (GetLoadWaitCpuMs() - m_fWaitCpuAtStart));
     }
 
-    // From the opening's first tick to the first after the ending; the profiler looks on meanwhile.
+    // From the opening's first tick to a second after the ending; the profiler looks on meanwhile.
     void NoteTiming()
     {
         const int nState = GetState();
         if (!m_bTiming && !m_bEndingSeen && nState == STATE_OPENING)
             m_bTiming = true;
         const bool bEnding = nState == STATE_ENDING || nState == STATE_ENDING_FADE;
-        if (m_bTiming && m_bEndingSeen && !bEnding) {
+        if (m_bTiming && m_bEndingSeen && !bEnding && ++m_nTicksAfterEnding > kWindowTicks) {
             m_bTiming = false;
             CPerfControl::Enable(false);
         }
@@ -234,6 +235,8 @@ private:
     bool m_bTiming = false;
     bool m_bEndingSeen = false;
     bool m_bSceneSampled = false;
+    // The ending's last scene lets go of it on the ticks after: a second of them is timed.
+    int m_nTicksAfterEnding = 0;
     int m_nBossDownStage = 0;
     Clock::time_point m_Start;
     Clock::duration m_WaitAtStart{};

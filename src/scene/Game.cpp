@@ -171,6 +171,10 @@ void CGame::Update()
 
 void CGame::Render(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice)
 {
+    if (m_bUnloadLeftEnding) {
+        m_Ending.Unload();
+        m_bUnloadLeftEnding = 0;
+    }
     RunTransition(lpDevice);
     if (m_pfnDraw) {
         (this->*m_pfnDraw)(lpDest, lpDevice);
@@ -231,6 +235,7 @@ bool CGame::WaitForLoader()
     }
     delete m_pLoading;
     m_pLoading = nullptr;
+    m_bUnloadOnly = 0;
     return true;
 }
 
@@ -247,6 +252,7 @@ void CGame::ReleaseScenes()
     m_Fader.Release();
     m_Opening.Unload();
     m_Ending.Unload();
+    m_bUnloadLeftEnding = 0;
     m_DemoPlayLogo.Release();
     m_Start.Release();
     m_ReplaySel.Release();
@@ -284,6 +290,7 @@ void CGame::RestartCutScene(COpening& player, const char* pszFolder, IDirect3DDe
 
 void CGame::ChangeState(int nState, IDirect3DDevice7* lpDevice)
 {
+    FinishStageUnload();
     const int nPrevState = m_nState;
     switch (nState) {
     case STATE_LOGO:
@@ -410,6 +417,10 @@ void CGame::LoadInThread(IDirect3DDevice7* lpDevice)
     if (m_bUnloadLeftStage) {
         m_Stage.UnloadStageData();
         m_bUnloadLeftStage = 0;
+    }
+    if (m_bUnloadOnly) {
+        m_bLoadDone.store(1, std::memory_order_release);
+        return;
     }
     m_bLoadFailed = 0;
     if (!m_bToEnding) {
@@ -585,7 +596,10 @@ void CGame::RunTransition(IDirect3DDevice7* lpDevice)
         break;
     case STATE_ENDING_FADE:
         if (IsFaded()) {
-            m_Ending.Unload();
+            // Its pictures go on the next tick: freeing them beside the replay list's reading of
+            // its slots took some 1 ms of this one.
+            m_Ending.HaltVoices();
+            m_bUnloadLeftEnding = 1;
             ChangeStateFaded(GetParamInt("PLAY_ENDING", 0, 1) ? STATE_REPLAY_SELECT : STATE_TITLE, lpDevice);
         }
         break;
@@ -857,6 +871,8 @@ void CGame::AfterStageFade(IDirect3DDevice7* lpDevice)
         return;
     }
     LeaveStage();
+    // Read before a load's worker starts, which clears the flag.
+    const bool bUnloadHere = m_bUnloadLeftStage && m_nNextState != STATE_LOADING;
     CKeyRecorder* pRecorder = CKeyRecorder::GetInstance();
     pRecorder->CloseTrack();
     if (m_nNextState == STATE_LOADING && !m_bToEnding) {
@@ -866,15 +882,45 @@ void CGame::AfterStageFade(IDirect3DDevice7* lpDevice)
         pRecorder->SetCurrentTrack(nTrack < 0 ? 0 : nTrack);
     }
     ChangeStateFaded(m_nNextState, lpDevice);
+    // Once the next state's entry has run, as it ran after the unload before.
+    if (bUnloadHere) {
+        StartStageUnload();
+    }
+}
+
+void CGame::StartStageUnload()
+{
+    m_bLoadDone = 0;
+    m_bUnloadOnly = 1;
+    delete m_pLoading;
+    m_pLoading = new CLoading(&m_LoadingInfo, this);
+    if (!m_pLoading->HasThread()) {
+        LoadInThread(nullptr);
+        FinishStageUnload();
+    }
+}
+
+void CGame::FinishStageUnload()
+{
+    if (!m_bUnloadOnly) {
+        return;
+    }
+    // Waited for to its end, not stopped: the worker always starts, and the unload is left to no one.
+    if (m_pLoading) {
+        m_pLoading->WaitForEnd(INFINITE);
+        delete m_pLoading;
+        m_pLoading = nullptr;
+    }
+    m_bUnloadOnly = 0;
 }
 
 // Before a load, the stage's sounds go now (its requests of this tick must find them gone) and the
 // loading thread lets go of the rest first thing, behind the loading picture: freeing the stage's
 // objects and pictures, whose pages go back to the system, took 1 to 2 ms of the tick the fade ends
-// in.
+// in. So it does for the title or the logo after a demo, a replay or a quit from the pause menu.
 void CGame::LeaveStage()
 {
-    if (m_nNextState != STATE_LOADING) {
+    if (m_nNextState != STATE_LOADING && m_nNextState != STATE_TITLE && m_nNextState != STATE_LOGO_BAR) {
         m_Stage.UnloadStage();
         return;
     }

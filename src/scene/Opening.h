@@ -82,6 +82,8 @@ public:
     void PollKeys();
     int IsFinished() const;
     void FadeOutVoices() { m_Script.StopVoices(); }
+    // The voices stop as Unload stops them, for an Unload a tick later.
+    void HaltVoices() { m_Script.HaltVoices(); }
     void Draw(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice);
 
     // No QUAKE, fade, typing, special or move is running.

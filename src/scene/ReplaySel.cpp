@@ -180,6 +180,9 @@ void CReplaySel::Enter(IDirect3DDevice7* lpDevice)
     if (!IsReplayDirExist()) {
         CreateDirectories(REPLAY_DIR);
     }
+    // A missing slot is looked for in a dozen places, each once a scan of a folder for its name in
+    // another case: some 2 ms of the tick the ending's fade ends in.
+    const CFolderScanScope scans;
     for (int i = 0; i < REPLAY_SLOTS; i++) {
         char szName[16];
         snprintf(szName, sizeof(szName), "Replay%02d.dat", i + 1);

@@ -197,8 +197,8 @@ void CScript::Unload()
     m_nToldReports = 0;
     m_Pictures.clear();
     m_Messages.clear();
+    HaltVoices();
     for (auto& entry : m_Voices) {
-        entry.second.lpBuffer->Stop();
         entry.second.lpBuffer->Release();
     }
     m_Voices.clear();
@@ -212,10 +212,15 @@ void CScript::Reset()
         picture.x = picture.y = picture.z = 0;
         picture.bVisible = 0;
     }
+    HaltVoices();
+    m_nShot = 0;
+}
+
+void CScript::HaltVoices()
+{
     for (auto& entry : m_Voices) {
         entry.second.lpBuffer->Stop();
     }
-    m_nShot = 0;
 }
 
 void CScript::StopVoices()

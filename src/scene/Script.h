@@ -47,6 +47,8 @@ public:
     // Every picture back to (0, 0), z 0 and hidden; voices stopped; the first shot.
     void Reset();
     void StopVoices();
+    // Every voice stopped at once, where it is.
+    void HaltVoices();
 
     void SetShot(int nShot);
     int GetShot() const { return m_nShot; }

@@ -128,6 +128,28 @@ TEST(FileRead, OnlyRegularFilesWithinTheirBoundAreRead)
                   "Huge.wav: 4294967312 bytes, more than the 64 MiB a file of its kind may have: refused"}));
 }
 
+// Within a scope that reads each folder once, names in another case resolve as a fresh read of the
+// folder resolves them (the first in byte order of several), and a name the game's own calls add
+// is found at the next lookup.
+TEST(FileRead, AFolderReadOnceResolvesNamesAsAFreshReadAndSeesTheGamesOwnWrites)
+{
+    CTempFolder dir;
+    CTempFolder::Put("Replay/c.dat", rvm::string("lower"));
+    CTempFolder::Put("Replay/C.dat", rvm::string("upper"));
+    const std::string fresh = MapHostPath(".\\replay\\C.DAT");
+    EXPECT_EQ(fresh, "./Replay/C.dat");
+    CFolderScanScope scans;
+    EXPECT_EQ(MapHostPath(".\\replay\\C.DAT"), fresh);
+    EXPECT_EQ(MapHostPath(".\\REPLAY\\Missing.dat"), "./Replay/Missing.dat");
+    CFile file(1);
+    EXPECT_EQ(file.Read(".\\replay\\new.DAT"), FILE_ERR_NOT_FOUND);
+    ASSERT_EQ(file.Write(".\\Replay\\New.dat", "n", 1), 0);
+    ASSERT_EQ(file.Read(".\\replay\\new.DAT"), FILE_OK);
+    EXPECT_EQ(file.GetSize(), 1u);
+    ASSERT_TRUE(DeleteFileA(".\\Replay\\New.dat"));
+    EXPECT_EQ(file.Read(".\\replay\\new.DAT"), FILE_ERR_NOT_FOUND);
+}
+
 TEST(FileRead, NameNormalisation)
 {
     CTempFolder dir;

@@ -1782,15 +1782,33 @@ inline void RecordLanes(const __m128i* in, __m128i* out)
     }
 }
 
+// Whether every record of the draw's blend keeps the whole target colour (mul 255 in every channel,
+// as an added glow's ONE does): d * 255 / 255 is d for every byte, so no multiply is needed.
+inline bool BlendKeepsTarget(const PIXELSTATE& ps)
+{
+    const bool bBoth = ps.dwSrcBlend == D3DBLEND_BOTHSRCALPHA || ps.dwSrcBlend == D3DBLEND_BOTHINVSRCALPHA;
+    return ps.bBlend && !bBoth && (ps.dwDestBlend == D3DBLEND_ONE || ps.dwDestBlend == D3DBLEND_DESTALPHA);
+}
+
+// Channel c of eight pixels dst, blended by the records' fields: with kKeeps (BlendKeepsTarget),
+// the target's channel as it is.
+template <bool kKeeps, int kShift, int kBits>
+[[gnu::always_inline]] inline __m128i RecordChannel(const __m128i* f, int c, __m128i dst)
+{
+    const __m128i d = Field565<kShift, kBits>(dst);
+    return _mm_adds_epu8(f[REC_ADD + c], kKeeps ? d : Mul255x8(d, f[REC_MUL + c]));
+}
+
 // Eight pixels dst of a Gouraud span from their records; with bDepth, zBuf holds the depth
 // buffer's values. A pixel that fails a test keeps its colour and depth.
-inline void GouraudEight(const __m128i* pRecords, DWORD dwZFunc, bool bDepth, __m128i& dst, __m128i& zBuf)
+template <bool kKeeps>
+[[gnu::always_inline]] inline void GouraudEight(const __m128i* pRecords, DWORD dwZFunc, bool bDepth, __m128i& dst,
+                                                __m128i& zBuf)
 {
     __m128i f[8];
     RecordLanes(pRecords, f);
-    const __m128i out = Pack565x8(_mm_adds_epu8(f[REC_ADD], Mul255x8(Field565<11, 5>(dst), f[REC_MUL])),
-                                  _mm_adds_epu8(f[REC_ADD + 1], Mul255x8(Field565<5, 6>(dst), f[REC_MUL + 1])),
-                                  _mm_adds_epu8(f[REC_ADD + 2], Mul255x8(Field565<0, 5>(dst), f[REC_MUL + 2])));
+    const __m128i out = Pack565x8(RecordChannel<kKeeps, 11, 5>(f, 0, dst), RecordChannel<kKeeps, 5, 6>(f, 1, dst),
+                                  RecordChannel<kKeeps, 0, 5>(f, 2, dst));
     __m128i pass = f[REC_PASS];
     if (bDepth) {
         pass = _mm_and_si128(pass, DepthPass8(dwZFunc, f[REC_Z], zBuf));
@@ -1814,19 +1832,30 @@ inline __m128i KeptGouraudRecord(const PIXELSTATE& ps, uint64_t nKey, uint32_t n
     return _mm_load_si128(reinterpret_cast<const __m128i*>(e.w));
 }
 
+// The 8-bit values (rounded as Channel8 rounds them) of four attributes.
+[[gnu::always_inline]] inline __m128i Rounded8(__m128 v)
+{
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, zero), top), half));
+}
+
 // ShadeSpanGouraud for a blend that does not read the target, eight pixels at a time. Depth and
 // colours are stepped with the same float adds, four attributes a lane-wise add, and rounded to
-// 8 bits as Channel8 rounds them (clamped first: a maximum with 0 takes a NaN to 0); a pixel's
-// record is looked up again only when its 8-bit colours change. A run's records are then blended
-// in groups of eight.
-inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, const float* at, const float* dx)
+// 8 bits as Channel8 rounds them (clamped first: a maximum with 0 takes a NaN or either zero to
+// +0); a pixel's record is looked up again only when its 8-bit colours change. A run's records are
+// then blended in groups of eight. Alpha and specular that do not change along the span (a disc's)
+// are rounded once: adding a zero step changes at most a zero's sign, which rounds the same.
+template <bool kKeeps>
+inline void ShadeSpanGouraudEightsAs(const PIXELSTATE& ps, int y, int x0, int x1, const float* at, const float* dx)
 {
     static_assert(ATTR_Z == 0 && ATTR_R == 1 && ATTR_A == 4 && ATTR_SB == 7, "depth, diffuse and specular in two groups");
     uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
     uint16_t* pZ = ps.pZ ? ps.pZ + (long)y * ps.lZPitch + x0 : nullptr;
     __m128 v0 = _mm_loadu_ps(at), v1 = _mm_loadu_ps(at + 4);
     const __m128 d0 = _mm_loadu_ps(dx), d1 = _mm_loadu_ps(dx + 4);
-    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    // Any step other than a zero, a NaN's too, is taken pixel by pixel.
+    const bool bStep1 = _mm_movemask_ps(_mm_cmpneq_ps(d1, _mm_setzero_ps())) != 0;
+    __m128i c1 = Rounded8(v1);
     const __m128i colours = _mm_set_epi32(0, 0, -1, -256);  // bytes 1 to 7, the depth's byte 0 left out
     uint64_t nLast = ~0ull;  // no colours pack to this: the depth's byte is left 0
     __m128i rec = _mm_setzero_si128();
@@ -1838,11 +1867,12 @@ inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, 
         for (int j = 0; j < m; j++) {
             if (i + j != 0) {
                 v0 = _mm_add_ps(v0, d0);
-                v1 = _mm_add_ps(v1, d1);
+                if (bStep1) {
+                    v1 = _mm_add_ps(v1, d1);
+                    c1 = Rounded8(v1);
+                }
             }
-            const __m128i c0 = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v0, zero), top), half));
-            const __m128i c1 = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v1, zero), top), half));
-            const __m128i w = _mm_packs_epi32(c0, c1);
+            const __m128i w = _mm_packs_epi32(Rounded8(v0), c1);
             const __m128i bytes = _mm_and_si128(_mm_packus_epi16(w, w), colours);
             const uint64_t nKey = (uint64_t)_mm_cvtsi128_si64(bytes);
             if (nKey != nLast) {
@@ -1857,9 +1887,18 @@ inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, 
         }
         const __m128i* pRecords = records;
         ByEights(pD + i, pZ ? pZ + i : nullptr, nullptr, m, ps.bZWrite, [&](__m128i& d, __m128i& zBuf, __m128i) {
-            GouraudEight(pRecords, ps.dwZFunc, pZ != nullptr, d, zBuf);
+            GouraudEight<kKeeps>(pRecords, ps.dwZFunc, pZ != nullptr, d, zBuf);
             pRecords += 8;
         });
+    }
+}
+
+inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, const float* at, const float* dx)
+{
+    if (BlendKeepsTarget(ps)) {
+        ShadeSpanGouraudEightsAs<true>(ps, y, x0, x1, at, dx);
+    } else {
+        ShadeSpanGouraudEightsAs<false>(ps, y, x0, x1, at, dx);
     }
 }
 #endif

@@ -71,6 +71,29 @@ uint32_t Channel(uint32_t dwRaw, DWORD dwMask)
     return Widen((dwRaw & dwMask) >> LowBit(dwMask), BitCount(dwMask));
 }
 
+// Channel of one mask for many values: its place found and its widenings listed once, where the
+// table of every 16-bit value spent some 3 ms of the tick that first drew in its format finding
+// them again for each value.
+class CHANNELCUT {
+public:
+    explicit CHANNELCUT(DWORD dwMask) : m_dwMask(dwMask), m_nLow(LowBit(dwMask)), m_nBits(BitCount(dwMask))
+    {
+        for (uint32_t v = 0; m_nBits <= 8 && v < (1u << m_nBits); v++) {
+            m_Widened[v] = (uint8_t)Widen(v, m_nBits);
+        }
+    }
+    uint32_t Of(uint32_t dwRaw) const
+    {
+        const uint32_t v = (dwRaw & m_dwMask) >> m_nLow;
+        return m_nBits <= 8 ? m_Widened[v] : Widen(v, m_nBits);
+    }
+
+private:
+    DWORD m_dwMask;
+    int m_nLow, m_nBits;
+    uint8_t m_Widened[256] = {};
+};
+
 uint32_t Place(uint32_t v8, DWORD dwMask)
 {
     if (!dwMask) {
@@ -164,9 +187,12 @@ const uint32_t* ArgbTable16(PIXELKIND eKind)
         return nullptr;
     }
     std::call_once(s_once[eKind], [eKind] {
+        const KINDMASKS& m = kMasks[eKind];
+        const CHANNELCUT cuts[4] = {CHANNELCUT(m.dwA), CHANNELCUT(m.dwR), CHANNELCUT(m.dwG), CHANNELCUT(m.dwB)};
         std::unique_ptr<uint32_t[]> p(new uint32_t[65536]);
         for (uint32_t v = 0; v < 65536; v++) {
-            p[v] = DecodeArgb(eKind, v);
+            const uint32_t a = m.dwA ? cuts[0].Of(v) : 0xFF;
+            p[v] = (a << 24) | (cuts[1].Of(v) << 16) | (cuts[2].Of(v) << 8) | cuts[3].Of(v);
         }
         s_tables[eKind] = std::move(p);
     });

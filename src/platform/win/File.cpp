@@ -64,11 +64,23 @@ void SetErrorFromErrno()
     SetLastError(ErrorFromErrno(errno));
 }
 
+// The folders read on this thread while a CFolderScanScope lives; null while none does.
+thread_local std::vector<FOLDERNAMES>* t_pFolderScans = nullptr;
+
+// A name added, removed or renamed: what the scope read no longer holds.
+void ForgetFolderScans()
+{
+    if (t_pFolderScans)
+        t_pFolderScans->clear();
+}
+
 // Data comes from regular files only: a FIFO with no writer, a terminal or a stuck device would
 // hold the reading thread for ever, and a window close could not end it. O_NONBLOCK lets the open
 // itself return at once; once the descriptor is known to be a plain file it reads as usual.
 int OpenRegular(const std::string& path, int nFlags, mode_t nMode)
 {
+    if (nFlags & O_CREAT)
+        ForgetFolderScans();
     int fd = ::open(path.c_str(), nFlags | O_CLOEXEC | O_NONBLOCK, nMode);
     if (fd < 0) {
         SetErrorFromErrno();
@@ -118,20 +130,50 @@ bool EqualNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
+void ReadFolderNames(const std::string& folder, std::vector<std::string>* pNames)
+{
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return;
+    while (dirent* e = ::readdir(d))
+        pNames->push_back(e->d_name);
+    ::closedir(d);
+}
+
+// The names of the folder as the scope on this thread first read them.
+const std::vector<std::string>& ScannedNames(const std::string& folder)
+{
+    for (const FOLDERNAMES& scan : *t_pFolderScans) {
+        if (scan.folder == folder)
+            return scan.names;
+    }
+    t_pFolderScans->push_back({folder, {}});
+    ReadFolderNames(folder, &t_pFolderScans->back().names);
+    return t_pFolderScans->back().names;
+}
+
+// Of a folder's names, the one that equals the component without regard to case (the first in
+// byte order when several do), or empty.
+std::string BestNoCase(const std::vector<std::string>& names, const std::string& name)
+{
+    const std::string* pBest = nullptr;
+    for (const std::string& entry : names) {
+        if (EqualNoCase(entry.c_str(), name.c_str()) && (!pBest || strcmp(entry.c_str(), pBest->c_str()) < 0))
+            pBest = &entry;
+    }
+    return pBest ? *pBest : std::string();
+}
+
 // The entry of a folder whose name equals the component without regard to case (the first in
 // byte order when several do), or empty.
 std::string FindNoCase(const std::string& folder, const std::string& name)
 {
-    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d)
-        return std::string();
-    std::string best;
-    while (dirent* e = ::readdir(d)) {
-        if (EqualNoCase(e->d_name, name.c_str()) && (best.empty() || strcmp(e->d_name, best.c_str()) < 0))
-            best = e->d_name;
-    }
-    ::closedir(d);
-    return best;
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    if (t_pFolderScans)
+        return BestNoCase(ScannedNames(dir), name);
+    std::vector<std::string> names;
+    ReadFolderNames(dir, &names);
+    return BestNoCase(names, name);
 }
 
 // Code page 932 lead bytes: the byte after one may be 0x5C and is then no backslash.
@@ -284,6 +326,7 @@ std::string ReplacementOf(const std::string& target)
 // with the old file's permissions, or the process's defaults for a file that is new.
 int CreateReplacement(const std::string& temp, const struct stat* pOld)
 {
+    ForgetFolderScans();
     ::unlink(temp.c_str());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 && pOld)
@@ -297,12 +340,23 @@ int AbandonReplacement(int fd, const std::string& temp, int nStep)
     const int nErrno = errno;
     if (fd >= 0)
         ::close(fd);
+    ForgetFolderScans();
     ::unlink(temp.c_str());
     SetLastError(ErrorFromErrno(nErrno));
     return nStep;
 }
 
 } // namespace
+
+CFolderScanScope::CFolderScanScope() : m_pOuter(t_pFolderScans)
+{
+    t_pFolderScans = &m_Scans;
+}
+
+CFolderScanScope::~CFolderScanScope()
+{
+    t_pFolderScans = m_pOuter;
+}
 
 std::string MapHostPath(const char* pszPath)
 {
@@ -330,6 +384,7 @@ FILE* HostFOpen(const char* pszPath, const char* pszMode)
 
 int ReplaceFileContents(const char* pszPath, const void* pData, size_t nSize)
 {
+    ForgetFolderScans();
     const std::string target = MapHostPath(pszPath);
     if (target.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -356,6 +411,7 @@ int ReplaceFileContents(const char* pszPath, const void* pData, size_t nSize)
 
 int RemoveReplacementLeftover(const char* pszPath)
 {
+    ForgetFolderScans();
     const std::string target = MapHostPath(pszPath);
     if (target.empty())
         return 0;
@@ -489,6 +545,7 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 
 BOOL DeleteFileA(LPCSTR lpFileName)
 {
+    ForgetFolderScans();
     std::string path = MapHostPath(lpFileName);
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -504,6 +561,7 @@ BOOL DeleteFileA(LPCSTR lpFileName)
 
 BOOL MoveFileExA(LPCSTR lpExisting, LPCSTR lpNew, DWORD dwFlags)
 {
+    ForgetFolderScans();
     std::string from = MapHostPath(lpExisting);
     std::string to = MapHostPath(lpNew);
     if (!(dwFlags & MOVEFILE_REPLACE_EXISTING) && ExistsAsWritten(to)) {
@@ -531,6 +589,7 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer)
 
 UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName)
 {
+    ForgetFolderScans();
     std::string dir = MapHostPath(lpPathName);
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
@@ -595,6 +654,7 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes)
 
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
 {
+    ForgetFolderScans();
     std::string path = MapHostPath(lpPathName);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();

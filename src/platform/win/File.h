@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/win/WinTypes.h"
 
@@ -121,6 +122,29 @@ BOOL FindClose(HANDLE hFindFile);
 // Our own: the host path a game path stands for (see the top of this file). For a path that does
 // not exist, the existing leading folders are matched and the rest is kept as written.
 std::string MapHostPath(const char* pszPath);
+
+// A folder's entries as one read of it found them; none for a folder that cannot be opened.
+struct FOLDERNAMES {
+    std::string folder;
+    std::vector<std::string> names;
+};
+
+// Our own: while one lives, a path that does not exist as written is matched against the folders'
+// entries as this thread first read them in its time, not against a fresh read of the folder at
+// every lookup: a screen that looks up many names at once (the replay list's slots, each tried in
+// the packs and the search folders too) reads each folder once. Any name this file's calls add,
+// remove or rename makes the next lookup read afresh; changes by others while it lives go unseen.
+class CFolderScanScope {
+public:
+    CFolderScanScope();
+    ~CFolderScanScope();
+    CFolderScanScope(const CFolderScanScope&) = delete;
+    CFolderScanScope& operator=(const CFolderScanScope&) = delete;
+
+private:
+    std::vector<FOLDERNAMES>* m_pOuter;
+    std::vector<FOLDERNAMES> m_Scans;
+};
 // fopen on the mapped path (the game's C-library opens of named files go through it). Like
 // CreateFileA it opens regular files only and never waits: null with ERROR_BAD_FILE_TYPE otherwise.
 FILE* HostFOpen(const char* pszPath, const char* pszMode);

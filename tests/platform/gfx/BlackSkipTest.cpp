@@ -376,3 +376,16 @@ TEST(BlackSkipSumTest, FieldwiseAddIsTheWidenedSaturatingAdd)
 #endif
 
 } // namespace
+
+// The table the texel loops decode two-byte texels by holds, for every value of every two-byte
+// kind, what DecodeArgb makes of it.
+TEST(ArgbTableTest, EveryValueOfEachTwoByteKindDecodesAsDecodeArgb)
+{
+    for (const PIXELKIND eKind : {PK_R5G6B5, PK_X1R5G5B5, PK_A1R5G5B5, PK_A4R4G4B4}) {
+        const uint32_t* pTable = ArgbTable16(eKind);
+        ASSERT_NE(pTable, nullptr) << eKind;
+        for (uint32_t v = 0; v < 65536; v++)
+            ASSERT_EQ(pTable[v], DecodeArgb(eKind, v)) << "kind " << eKind << " value " << v;
+    }
+    EXPECT_EQ(ArgbTable16(PK_A8R8G8B8), nullptr);
+}

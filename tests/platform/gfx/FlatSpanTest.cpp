@@ -16,6 +16,7 @@ struct FLATQUAD {
     float l, t, r, b;
     float z[4];
     bool bGouraud;  // unlit only: a different colour at each corner
+    bool bGreys = false;  // with bGouraud, greys alone: alpha and specular the same at every corner, as a disc's
 };
 
 std::vector<FLATQUAD> FlatQuads()
@@ -37,6 +38,8 @@ std::vector<FLATQUAD> FlatQuads()
     // at the right.
     q.push_back({210.5f, 300.25f, 660.0f, 390.0f, {0, 40, 80, 20}, true});
     q.push_back({215.25f, 392.5f, 639.5f, 478.0f, {0, 0, 0, 0}, true});
+    q.push_back({5.5f, 402.25f, 210.0f, 470.5f, {0, 0, 0, 0}, true, true});
+    q.push_back({-30.0f, 290.0f, 205.0f, 318.0f, {0, 30, 60, 10}, true, true});  // cut at the left
     q.push_back({40.0f, 320.0f, 200.0f, 380.0f, {0, 0, 0, 0}, false});
     q.push_back({100.0f, 350.0f, 180.0f, 400.0f, {0, 0, 0, 0}, false});  // over the last at the same depth
     return q;
@@ -51,6 +54,7 @@ const BLENDCASE kBlends[] = {
     {false, D3DBLEND_ONE, D3DBLEND_ZERO},
     {true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
     {true, D3DBLEND_ONE, D3DBLEND_ONE},
+    {true, D3DBLEND_SRCALPHA, D3DBLEND_DESTALPHA},
     {true, D3DBLEND_ZERO, D3DBLEND_ONE},
     {true, D3DBLEND_ONE, D3DBLEND_ZERO},
     {true, D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
@@ -132,7 +136,11 @@ protected:
                 v[i].z = q.z[i];
                 v[i].specular = RGB_MAKE(30, 70, 5);
             }
-            if (q.bGouraud) {
+            if (q.bGouraud && q.bGreys) {
+                v[0].color = (c & 0xFF000000u) | 0xF0F0F0u;
+                v[2].color = c & 0xFF000000u;
+                v[3].color = (c & 0xFF000000u) | 0x303030u;
+            } else if (q.bGouraud) {
                 v[1].color = RGBA_MAKE(10, 250, 90, 40);
                 v[2].color = RGBA_MAKE(250, 30, 200, 250);
                 v[3].specular = RGB_MAKE(90, 0, 160);
