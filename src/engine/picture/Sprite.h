@@ -31,6 +31,7 @@ public:
     int Release();
     int GetSize(int* pnWidth, int* pnHeight) const;
     void BuildVertices(float fCenterX, float fCenterY);
+    // Kept API: ResetTexCoords and GetFirstPixel; nothing calls them.
     void ResetTexCoords();
     void SetColorKey(DWORD dwColor);
     int ClearPicture();
@@ -40,6 +41,7 @@ public:
     void GetMaterial(D3DMATERIAL7* pMtrl) const { *pMtrl = m_Material; }
     // The raw value of the texture's top-left pixel (0 without a texture).
     DWORD GetFirstPixel();
+    // Kept API: the fill of the texture with one colour; nothing calls it.
     int Fill(DWORD dwColor);
 
     IDirectDrawSurface7* GetTexture() const { return m_lpTexture; }
