@@ -27,7 +27,7 @@ public:
     virtual void Reset() = 0;
     virtual void Stop() = 0;
 
-    // Kept API: the base's question; nothing outside the effect asks it.
+    // Kept API: the base's question; nothing asks it.
     int IsStopped() const { return m_bStopped; }
     void SetMatrix(const D3DMATRIX& m) { m_Matrix = m; }
     const D3DMATRIX& GetMatrix() const { return m_Matrix; }

@@ -128,7 +128,7 @@ public:
     void ClearEarlierTracks();
     void NextFrame() { ++m_nFrame; }
     void SetMode(int nMode) { m_nMode = nMode; }
-    // Kept API: the recorder's mode is set through SetMode.
+    // Kept API: the idle switch beside SetMode; nothing calls it.
     void SetIdle() { m_nMode = KEYREC_MODE_IDLE; }
 
     // Playback.

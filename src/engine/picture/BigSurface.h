@@ -23,6 +23,7 @@ public:
     int LoadBlendedFromIndex(IDirect3DDevice7* lpDevice, const IMGKEY& key, const RECT* prc, int nMemFlag);
     int LoadBlendedFromFile(IDirect3DDevice7* lpDevice, const char* pszPath, const RECT* prc, int nMemFlag);
     void ClearTiles();
+    // Kept API: the tile size's setter; nothing calls it.
     void SetTileSize(int nWidth, int nHeight);
     void GetSize(int* pnWidth, int* pnHeight) const;
     void FillColor(float fRed, float fGreen, float fBlue);

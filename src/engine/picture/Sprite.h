@@ -36,6 +36,7 @@ public:
     void SetColorKey(DWORD dwColor);
     int ClearPicture();
 
+    // Kept API: the texture's size; nothing asks for it.
     void GetTextureSize(int* pnWidth, int* pnHeight) const;
     void SetMaterial(const D3DMATERIAL7& mtrl) { m_Material = mtrl; }
     void GetMaterial(D3DMATERIAL7* pMtrl) const { *pMtrl = m_Material; }
