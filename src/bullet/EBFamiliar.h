@@ -43,6 +43,7 @@ public:
     // The point its missiles are aimed at (x, screen row).
     void SetOrigin(float x, float y, float z) { m_vTarget = D3DVECTOR{{x}, {y}, {z}}; }
     void SetMode(int nMode) { m_nMode = nMode; }
+    // Kept API: the timer the design gives the class; nothing sets it and nothing reads it.
     void SetTimer(int nValue, int nPeriod);
     BOOL IsExplosionDone();
     void Finish();

@@ -33,6 +33,7 @@ public:
 
     // The head, its flash copy and a link from the owner's pictures; 0 at the first failure.
     int Load(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpHead, IDirectDrawSurface7* lpChain);
+    // Kept API: a slot of the shot's table, the load from a folder of the caller's; nothing calls it.
     // The same from the two files in a folder (the folder ends in a separator).
     virtual int LoadFiles(IDirect3DDevice7* lpDevice, const char* pszDir);
     virtual void SetPosition(const D3DVECTOR& v) { m_vPos = v; }

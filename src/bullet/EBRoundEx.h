@@ -25,6 +25,7 @@ public:
 
     virtual void SetPosition(float x, float y, float z) { m_vPos = D3DVECTOR{{x}, {y}, {z}}; }
     virtual void GetPosition(D3DVECTOR* pOut) { *pOut = m_vPos; }
+    // Kept API: a slot of the shot's table; nothing calls it.
     // Each shot's shared-picture load; 0 when one fails.
     virtual int LoadShots(IDirect3DDevice7* lpDevice);
     virtual void Release();

@@ -33,6 +33,7 @@ public:
     virtual void GetQuad(D3DVECTOR* pOut /*[4]*/);
     virtual CELLMASK* GetRect(CELLMASK* pOut);
     void GetHitQuad(D3DVECTOR* pOut /*[4]*/) override;
+    // Kept API: the hit box's cell mask, a slot of the shot's table; nothing asks for it.
     virtual CELLMASK* GetHitRect(CELLMASK* pOut);
     virtual void SetPlayerScroll(int nScroll) { m_nPlayerScroll = nScroll; }
     // Joins the render registry: the slot, or -1 when it is full.

@@ -18,6 +18,7 @@ public:
     virtual ~IRender() { RemoveRender(); }
 
     virtual int GetIndex() { return m_nRenderIndex; }
+    // Kept API: a slot of the registry's interface; AddRender sets the index itself.
     virtual void SetIndex(int nIndex) { m_nRenderIndex = nIndex; }
     virtual void Move() = 0;
     // The default draws are never meant to be reached: nothing is drawn.

@@ -27,6 +27,7 @@ public:
     virtual void Reset() = 0;
     virtual void Stop() = 0;
 
+    // Kept API: the base's question; nothing asks it.
     int IsStopped() const { return m_bStopped; }
     void SetMatrix(const D3DMATRIX& m) { m_Matrix = m; }
     const D3DMATRIX& GetMatrix() const { return m_Matrix; }
@@ -40,6 +41,7 @@ protected:
 // Nothing when the effect is listed already, or when the list is full.
 void AddEffect(CRVMEffectBase* pEffect);
 void RemoveEffect(CRVMEffectBase* pEffect);
+// Kept API: the list's clear-all, which nothing calls.
 void ClearEffects();
 void UpdateAllEffects();
 // 1 when every listed effect rendered.

@@ -74,6 +74,7 @@ public:
     void SetRecordedScore(CStage* pStage);
     void ShowScore();
     void Hide();
+    // Kept API: the bounding rectangle of the hit box; nothing asks for it.
     // The bounding rectangle of the hit box.
     RECT* GetHitRect(RECT* pOut);
 

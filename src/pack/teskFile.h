@@ -50,6 +50,9 @@ struct TESKPACKRECORD {
 
 struct PACKSOURCE;
 
+// Kept API: Puts, GetFilePointer, GetExtension, ReadLineString, ReadQuoted, Delete, MakeRealFile, ReadAll,
+// WriteLines and WriteVector, here and in CFile; the file object keeps its whole interface, and the loaders
+// use the rest of it.
 class IFile {
 public:
     virtual ~IFile() {}
@@ -78,6 +81,7 @@ public:
     virtual int WriteVector(const char* pszName, const rvm::vector<uint8_t>& data) = 0;
 };
 
+// Kept API: the ten named at IFile.
 class CFile : public IFile {
 public:
     // A non-zero flag also resets the search folders (".\" then "./Ending") and takes the current
@@ -199,6 +203,7 @@ int FileOpen(CFile** ppFile, const char* pszPath);
 // Like fgets: the buffer, also when the line was longer than the buffer (the rest comes next);
 // null at the end or without data.
 char* FileGets(char* pBuffer, int nMax, CFile* pFile);
+// Kept API: FileRead and FileRewind, kept with the other stdio-style calls.
 // size x count when that many bytes were left (they are copied); else 0 (what was left is copied).
 size_t FileRead(void* pBuffer, size_t nSize, size_t nCount, CFile* pFile);
 int FileSeek(CFile* pFile, long nOffset, int nOrigin);

@@ -21,6 +21,7 @@ public:
     virtual void Update() = 0;
     virtual int IsFinished() = 0;
     virtual D3DVECTOR GetPosition() = 0;
+    // Kept API: a slot of the motion interface; nothing asks for the scale.
     virtual D3DVECTOR GetScale() = 0;
 };
 
@@ -37,6 +38,7 @@ public:
     void Update() override;
     int IsFinished() override { return m_Horizontal.nReached; }
     D3DVECTOR GetPosition() override { return m_vPos; }
+    // Kept API: as IBOUNDINFO's.
     D3DVECTOR GetScale() override { return D3DVECTOR{{1.0f}, {1.0f}, {1.0f}}; }
 
     int GetPhase() const { return m_nPhase; }

@@ -113,6 +113,7 @@ public:
     void Move() override { MovePosition(m_vC); }
     void SetGroundY(float y) override;
     void Land(float y) override;
+    // Kept API: see CBoundable.
     RECT GetBoundRect() override { return GetBoxRect(); }
     int DrawDebug(IDirectDrawSurface7* lpSurface) override { return Draw(lpSurface); }
 
@@ -213,6 +214,7 @@ public:
     DWORD GetState() override { return m_dwState; }
     void SetState(DWORD dwState) override { m_dwState = dwState; }
     void Move() override { MovePosition(m_vC); }
+    // Kept API: see CBoundable.
     RECT GetBoundRect() override { return GetBoxRect(); }
     int DrawDebug(IDirectDrawSurface7* lpSurface) override { return Draw(lpSurface); }
     void SetScrollSpeed(float fOffset) override { m_fDrawOffset = fOffset; }

@@ -98,6 +98,7 @@ public:
     void Move() override;
     void SetGroundY(float y) override;
     void Land(float y) override;
+    // Kept API: see CBoundable.
     RECT GetBoundRect() override;
     void Update() override;
 

@@ -26,6 +26,7 @@ public:
     virtual void Reset();
     // Unless hidden, every roller moves.
     void Update() override;
+    // Kept API: the yen sign's switch; nothing calls it.
     void SetYenShown(int bShown) { m_bYenShown = bShown; }
     void SetZerosShown(int bShown) { m_bZerosShown = bShown; }
     // 1 when every roller stands still.

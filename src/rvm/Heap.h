@@ -42,6 +42,7 @@ CHeap* GetEnemyHeap();
 CHeap* GetSoundHeap();
 
 void* GeneralHeapAlloc(size_t n);
+// Kept API: the general heap's free, kept with its alloc; nothing calls it.
 void GeneralHeapFree(void* p);
 void* EnemyHeapAlloc(size_t n);
 void EnemyHeapFree(void* p);

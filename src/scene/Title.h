@@ -48,6 +48,7 @@ public:
     // 0 when the white plane cannot be drawn.
     int Draw(IDirectDrawSurface7* lpDest);
     int GetResult() const { return m_nResult; }
+    // Kept API: the menu's result is set by its own update; nothing sets it from outside.
     void SetResult(int nResult) { m_nResult = nResult; }
     int GetStage() const { return m_nStage; }
 

@@ -31,6 +31,8 @@ public:
     virtual void Move() {}
     virtual void SetGroundY(float) {}
     virtual void Land(float) {}
+    // Kept API: a slot of the terrain interface, with its overrides in CPlayer and the items; nothing asks
+    // for it.
     // The rectangle the terrain test uses; empty by default.
     virtual RECT GetBoundRect() { return RECT{0, 0, 0, 0}; }
     virtual void Update() {}

@@ -17,6 +17,7 @@ struct CELLMASK;
 // Four corners: top-left, top-right, bottom-right, bottom-left. All zero = no area.
 struct HITQUAD {
     D3DVECTOR v[4];
+    // Kept API: the quad of a rectangle; nothing calls it.
     void SetRect(const RECT& rc);
     void Clear();
     BOOL IsEmpty() const;
@@ -71,6 +72,7 @@ public:
     virtual CELLMASK* GetHitCellMask(CELLMASK* pOut);
     virtual BOOL IsInside(const D3DVECTOR* pPoint);
     virtual BOOL IsInsideByAngles(const D3DVECTOR* pPoint, float* pfSum);
+    // Kept API: IsPointInside, PushOut and PushOutPath, slots of the label's table that nothing calls.
     virtual BOOL IsPointInside(const D3DVECTOR* pPoint);
     virtual int GetCrossedEdge(const D3DVECTOR* pDir, const D3DVECTOR* pPoint, int nMode, D3DVECTOR* pCross);
     virtual D3DVECTOR* PushOut(D3DVECTOR* pOut, const D3DVECTOR* pPoint);
@@ -93,6 +95,7 @@ public:
     int WhichY(const D3DVECTOR* pPoint);
     BOOL Contains(const D3DVECTOR* pPoint);
     float TopYAtX(float x);
+    // Kept API: the inverse of TopYAtX; nothing calls it.
     float XAtTopY(float y);
     // Vertical contact of a point moving by pMove; 1 on contact.
     int CheckVert(const D3DVECTOR* pPoint, const D3DVECTOR* pMove, CONTACTINFO* pInfo);

@@ -125,6 +125,7 @@ public:
     void SetScore(int nShown, int nPoint);
     int GetScore();
     void SetBossName(int nBoss);
+    // Kept API: the boss gauge's maximum; nothing calls it.
     void SetBossLifeMax(int nLife);
     void SetBossLife(int nLife);
     void StartBossBattle(CObjectLabel* pBoss);

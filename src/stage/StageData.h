@@ -144,6 +144,7 @@ public:
     int LoadPeople(IDirect3DDevice7* lpDevice);
     int LoadObjects(IDirect3DDevice7* lpDevice);
     int BuildLayerLabels(IDirect3DDevice7* lpDevice, int nLayer);
+    // Kept API: the single label maker; nothing calls it.
     CObjectLabel* MakeObjectLabel(IDirect3DDevice7* lpDevice, const rvm::string& code, int nLayer, int nScreen,
                                   int nColumn, int nRow);
     CObjectLabel* MakePeopleLabel(IDirect3DDevice7* lpDevice, const rvm::string& code, int nLayer, int nScreen,

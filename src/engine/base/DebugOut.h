@@ -10,6 +10,7 @@ class CDebugInfo {
 public:
     virtual ~CDebugInfo() {}
     static int Trace(int nLevel, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    // Kept API: the unleveled message entry, which drops its text like the rest.
     static int Print(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
     static void SetWindow(HWND hWnd);
     static void Close();
@@ -19,6 +20,8 @@ public:
 
 // To the debugger output.
 void DebugOut(const char* pszText);
+// Kept API: the three level helpers and WriteDebugInfo below, kept with the debug front end; no debug window
+// is shown.
 // Debug levels: bits 0x8 to 0x1000 stand for debug windows 0 to 9.
 bool HasDebugLevel(int nLevels);
 int LevelToWindow(int nLevels);

@@ -23,14 +23,18 @@ public:
     virtual ~CParam();
 };
 
+// Kept API: the load of a file of the caller's; the game's own file loads with its first lookup.
 // Loading. LoadParamFile returns 1 on success, 0 when the file does not open (the map stays empty
 // until ClearParams: the lookups give their defaults).
 int LoadParamFile(const char* pszPath);
 void ClearParams();
+// Kept API: the reload of the tuning file; nothing of the game's asks for one.
 int ReloadParamFile();
 
 // Lookups by key and value position. A negative index turns into a huge unsigned one: the default.
 int ParamExists(const char* pszKey);
+// Kept API: ParamHasIndex, GetParamFloatOrMax and GetParamStringOrNotFound, kept with the lookups the game
+// uses.
 int ParamHasIndex(const char* pszKey, unsigned int nIndex);
 int GetParamInt(const char* pszKey, unsigned int nIndex, int nDefault);
 float GetParamFloat(const char* pszKey, unsigned int nIndex, float fDefault);

@@ -13,6 +13,7 @@ struct PROFILERECORD {
 class CProfileTime {
 public:
     virtual ~CProfileTime() {}
+    // Kept API: Begin and End, the timed sections; nothing of the game's is timed.
     static void Begin(const char* pszName);
     // An unknown name is reported and ignored.
     static void End(const char* pszName);

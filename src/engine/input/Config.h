@@ -86,6 +86,7 @@ public:
     int IsFrameSkip() const { return m_nFps != 60 ? 1 : 0; }
     double VolumeFactor() const;
     LONG ScaleVolume(LONG lVolume) const;
+    // Kept API: the input code maps the buttons with the masks it is handed; nothing asks the settings.
     int MapButtons(DWORD dwRaw) const;
 
     // The settings screen.

@@ -31,6 +31,7 @@ public:
     // Joystick set-up, once at start-up: 1 when every joystick found also answered a first read.
     static int Init();
     static int GetInput(int nPlayer);
+    // Kept API: the read in a mode of the caller's; nothing calls it.
     static int GetInputInMode(int nMode, int nPlayer);
     static int GetInputOf(uint32_t nCount, int nMode, int nPlayer);
     static int Keyboard(int nPlayer);

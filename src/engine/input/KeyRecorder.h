@@ -115,17 +115,20 @@ public:
     void RecordKeys(int nCode, int nShot, int nFps, int nExtra);
     void RecordStep(int nValue);
     void RecordPoint(int nValue);
+    // Kept API: the level is not saved with a replay; nothing records it.
     void RecordLevel(int nValue);
     void RecordBonus(int nValue);
     void StopRec();
     void CloseTrack();
     void SetTrackStart(int nScore, int nExperience);
+    // Kept API: the other half of SetTrackStart; nothing reads it back.
     void GetTrackStart(int* pnScore, int* pnExperience) const;
     // Stages 1 to 5 have a track; any other stage has none and nothing is recorded or played.
     void SetStartStage(int nStage);
     void ClearEarlierTracks();
     void NextFrame() { ++m_nFrame; }
     void SetMode(int nMode) { m_nMode = nMode; }
+    // Kept API: the idle switch beside SetMode; nothing calls it.
     void SetIdle() { m_nMode = KEYREC_MODE_IDLE; }
 
     // Playback.

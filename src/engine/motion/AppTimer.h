@@ -35,6 +35,7 @@ public:
         }
         return GetElapsedOn(i, m_nClock);
     }
+    // Kept API: the switch of the current clock; nothing calls it.
     static void SetClock(int nClock);
 
     // A new process image starts the frame clock at zero; tools and tests that run several

@@ -33,6 +33,8 @@ int IsQuadOverlap(const D3DVECTOR* pQuadA, const D3DVECTOR* pQuadB);
 int IsPointInQuad(const D3DVECTOR* pQuad, float x, float y);
 float Vec2Length(float x, float y);
 
+// Kept API: GetPointCellMask, CheckSpanCross, RoundToDigits, WrapIndex and LowestBitNumber: helpers of the
+// set that nothing calls.
 void GetPointCellMask(CELLMASK* pMask, float x, float y);
 void GetRectCellMask(CELLMASK* pMask, const RECT& rc);
 int IsCellMaskOverlap(const CELLMASK& a, const CELLMASK& b);
@@ -66,6 +68,7 @@ struct ACCBOUNCE {
     void Detach() { pAcc = nullptr; }
     void Start();
     void Update();
+    // Kept API: the early stop of the bounce; nothing calls it.
     void SetLimitHit();
     // 1 when nothing is attached.
     int IsLimitHit() const;

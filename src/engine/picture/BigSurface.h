@@ -14,6 +14,7 @@ public:
     CBigSurface& operator=(const CBigSurface&) = delete;
 
     int Create(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSrc, const RECT* prc, int nMemFlag);
+    // Kept API: the load of an index region; the stage's big pictures are loaded from files.
     int LoadFromIndex(IDirect3DDevice7* lpDevice, const IMGKEY& key, const RECT* prc, int nMemFlag);
     int LoadFromFile(IDirect3DDevice7* lpDevice, const char* pszPath, const RECT* prc, int nMemFlag);
     // From the flash copy of the source, keyed with the flash key.
@@ -22,6 +23,7 @@ public:
     int LoadBlendedFromIndex(IDirect3DDevice7* lpDevice, const IMGKEY& key, const RECT* prc, int nMemFlag);
     int LoadBlendedFromFile(IDirect3DDevice7* lpDevice, const char* pszPath, const RECT* prc, int nMemFlag);
     void ClearTiles();
+    // Kept API: the tile size's setter; nothing calls it.
     void SetTileSize(int nWidth, int nHeight);
     void GetSize(int* pnWidth, int* pnHeight) const;
     void FillColor(float fRed, float fGreen, float fBlue);

@@ -34,6 +34,7 @@ public:
     void SetColorKeyGreen();
     void AddRegion(const char* pszName, const RECT& rc);
     int HasRegion(const char* pszName) const;
+    // Kept API: the region's rectangle; nothing asks for it.
     RECT GetRegion(const char* pszName) const;
     void GetRegionSize(const char* pszName, int* pnWidth, int* pnHeight) const;
     // A new surface (the caller's) of the region, or of the sub-rectangle given relative to the

@@ -72,6 +72,7 @@ class CDSurfaceCache {
 public:
     virtual ~CDSurfaceCache() = default;
     static int Load(IDirect3DDevice7* lpDevice, const char* pszPath, int nMemFlag);
+    // Kept API: the cache's own load; nothing calls it.
     // A duplicate of the cached picture (loaded on a miss), owned by the caller.
     static IDirectDrawSurface7* Get(IDirect3DDevice7* lpDevice, const char* pszPath, int nMemFlag);
     // Releases every cached picture (shutdown and each stage load).

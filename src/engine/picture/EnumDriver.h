@@ -27,6 +27,7 @@ public:
     IDirectDrawSurface7* GetBackBuffer();
     IDirect3D7* GetDirect3D();
     IDirect3DDevice7* GetDevice();
+    // Kept API: the holder's getters are listed whole; nothing asks for the depth buffer.
     IDirectDrawSurface7* GetZBuffer();
     DDPIXELFORMAT* GetAlphaTextureFormat();
 

@@ -31,15 +31,18 @@ public:
     int Release();
     int GetSize(int* pnWidth, int* pnHeight) const;
     void BuildVertices(float fCenterX, float fCenterY);
+    // Kept API: ResetTexCoords and GetFirstPixel; nothing calls them.
     void ResetTexCoords();
     void SetColorKey(DWORD dwColor);
     int ClearPicture();
 
+    // Kept API: the texture's size; nothing asks for it.
     void GetTextureSize(int* pnWidth, int* pnHeight) const;
     void SetMaterial(const D3DMATERIAL7& mtrl) { m_Material = mtrl; }
     void GetMaterial(D3DMATERIAL7* pMtrl) const { *pMtrl = m_Material; }
     // The raw value of the texture's top-left pixel (0 without a texture).
     DWORD GetFirstPixel();
+    // Kept API: the fill of the texture with one colour; nothing calls it.
     int Fill(DWORD dwColor);
 
     IDirectDrawSurface7* GetTexture() const { return m_lpTexture; }

@@ -19,6 +19,7 @@ IDirectDrawSurface7* CreateTextureFromFile(IDirect3DDevice7* lpDevice, const cha
 // Four lit vertices of a w x h quad centred on the origin, y up, uv covering the picture part of
 // its power-of-two texture: top-left, top-right, bottom-right, bottom-left.
 void MakeQuadVertices(float fWidth, float fHeight, D3DLVERTEX* pVertices /*[4]*/);
+// Kept API: the projection of a point through a matrix; nothing of the game's calls it.
 // The point through the matrix (row vector) divided by w; E_INVALIDARG when |w| < 0.01.
 HRESULT ProjectPoint(D3DVECTOR* pOut, const D3DVECTOR* pPoint, const D3DMATRIX* pMatrix);
 // An empty texture of that size in the device's alpha texture format (managed on hardware devices,

@@ -53,6 +53,7 @@ public:
     void Release();
 
     int FindSlot(int nBank, const char* pszName) const;
+    // Kept API: the lookup in the system bank; nothing calls it.
     int FindSystemSlot(const char* pszName) const { return FindSlot(PCM_BANK_SYSTEM, pszName); }
     void Play(const char* pszName);
     void Stop(const char* pszName);

@@ -26,6 +26,7 @@ void StopSoundFile(const char* pszPath);
 
 // 25 immediate steps down to silence, stop, then the buffer's own volume again, rewound.
 void FadeOutSoundBuffer(LPDIRECTSOUNDBUFFER lpBuffer);
+// Kept API: the buffer volume call; nothing calls it.
 void SetSoundBufferVolume(LPDIRECTSOUNDBUFFER lpBuffer, LONG lVolume);
 // Starts the buffer silent and brings it up to its volume in 25 steps. The steps rise from
 // silence: the mixer may render between two of them, and a ramp that started at full volume would

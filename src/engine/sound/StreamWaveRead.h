@@ -21,6 +21,7 @@ public:
     int Read(DWORD n, BYTE* pBuffer, DWORD* pdwRead);
     // Back to the start of the data.
     int Rewind();
+    // Kept API: the data chunk's size; nothing asks for it.
     DWORD GetDataSize() const { return m_ckData.cksize; }
     const WAVEFORMATEX* GetFormat() const { return m_hmmio ? &m_wfx : nullptr; }
     void Close();

@@ -19,6 +19,7 @@ public:
     // above the other: the picture and the two blink pictures.
     BOOL Create(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSource, int nBlinkMode);
     BOOL LoadFromIndex(IDirect3DDevice7* lpDevice, const IMGKEY& key, int nBlinkMode);
+    // Kept API: the load from a picture file; nothing calls it.
     BOOL LoadFromFile(IDirect3DDevice7* lpDevice, const char* pszPath, int nBlinkMode);
     void Release();
 
@@ -30,9 +31,11 @@ public:
     int IsFull() const;
     // At once, held to the maximum; the glide ends.
     void SetValue(float fValue);
+    // Kept API: the step by a difference, at once; nothing calls it.
     void AddValue(float fDelta) { SetValue(m_fTarget + fDelta); }
     // Glides to the value (which may lie beyond the maximum).
     void MoveTo(float fValue);
+    // Kept API: the step by a difference, eased; nothing calls it.
     void AddValueEased(float fDelta) { MoveTo(m_fTarget + fDelta); }
     void Reset();
     void Show();

@@ -27,6 +27,7 @@ public:
     BOOL LoadImage(IDirect3DDevice7* lpDevice, const IMGKEY& key);
     // The normal picture's result; a highlighted picture that fails is simply absent.
     BOOL LoadImages(IDirect3DDevice7* lpDevice, const IMGKEY& key, const IMGKEY& keyHighlight);
+    // Kept API: the load from picture files; nothing calls it.
     BOOL LoadImageFiles(IDirect3DDevice7* lpDevice, const char* pszPath, const char* pszHighlightPath);
     BOOL CreateFromSurface(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSource, const RECT* prc);
     void Release();

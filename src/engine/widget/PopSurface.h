@@ -20,9 +20,11 @@ public:
     // Both pictures cut from one surface (the second when prc1 is given).
     BOOL LoadImageFiles(IDirect3DDevice7* lpDevice, IDirectDrawSurface7* lpSource, const RECT* prc0,
                         const RECT* prc1);
+    // Kept API: the load from two picture files; nothing calls it.
     BOOL LoadFiles(IDirect3DDevice7* lpDevice, const char* pszPath0, const char* pszPath1);
     void Release();
 
+    // Kept API: nothing turns a pop's blink on or off.
     void SetBlink(int bOn);
     // Motion back to the start of a pop; the finished flag is left as it is.
     void Reset();

@@ -14,6 +14,7 @@ public:
     void Init();
     void Setup(IDirectDrawSurface7* lpStrip, int nWindowWidth, int nFrameHeight, int nFrameCount);
     void SetFrame(int i);
+    // Kept API: the next two, other names of SetFrame.
     void SetFrameIndex(int i) { SetFrame(i); }
     void ResetFrame() { SetFrame(0); }
     int GetFrame() const { return m_nTarget; }
@@ -61,6 +62,7 @@ public:
                      int nFrameCount, PFNSTRIPBUILDER pfnBuilder);
     BOOL LoadFromIndex(IDirect3DDevice7* lpDevice, const IMGKEY& key, int nWindowWidth, int nFrameHeight,
                        int nFrameCount, PFNSTRIPBUILDER pfnBuilder);
+    // Kept API: the load from a picture file; nothing calls it.
     BOOL LoadFromFile(IDirect3DDevice7* lpDevice, const char* pszPath, int nWindowWidth, int nFrameHeight,
                       int nFrameCount, PFNSTRIPBUILDER pfnBuilder);
     void Release();

@@ -538,6 +538,7 @@ typedef HRESULT (*LPD3DENUMPIXELFORMATSCALLBACK)(DDPIXELFORMAT* lpFormat, LPVOID
 
 class IDirect3DDevice7;
 
+// Kept API: EvictManagedTextures, the real interface's surface; nothing of the game's calls it.
 class IDirect3D7 : public IUnknown {
 public:
     virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 lpCallback, LPVOID lpContext) = 0;
@@ -547,6 +548,8 @@ public:
 };
 typedef IDirect3D7* LPDIRECT3D7;
 
+// Kept API: SetRenderTarget, MultiplyTransform, GetViewport, GetLight, GetLightEnable, DrawIndexedPrimitive
+// and ValidateDevice, the real interface's surface; nothing of the game's calls them.
 class IDirect3DDevice7 : public IUnknown {
 public:
     virtual HRESULT GetCaps(D3DDEVICEDESC7* lpDesc) = 0;

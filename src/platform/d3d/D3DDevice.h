@@ -23,6 +23,7 @@ struct RECORDEDSTATE {
     DWORD dwValue;
 };
 
+// Kept API: the seven named at IDirect3DDevice7.
 class CD3DDevice final : public IDirect3DDevice7 {
 public:
     CD3DDevice(IDirect3D7* pD3D, CDDSurface* pTarget);

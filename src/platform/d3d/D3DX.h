@@ -19,6 +19,7 @@ D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* pOut, const D3DMATRIX* pM1, const D3D
 // The published constant name of a DirectDraw, Direct3D or retained-mode result code, or null for
 // a code we do not know.
 const char* DXGetErrorName(HRESULT hr);
+// Kept API: the real call's surface; nothing of the game's calls it.
 // Writes the code's name (or "Unknown error 0x%08X") into the buffer, always terminated. Fails with
 // E_INVALIDARG only for a null or empty buffer.
 HRESULT D3DXGetErrorStringA(HRESULT hr, LPSTR pBuffer, UINT cchBuffer);

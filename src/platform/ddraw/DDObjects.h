@@ -13,6 +13,7 @@
 #include "platform/ddraw/PendingFill.h"
 #include "platform/ddraw/PixelFormat.h"
 
+// Kept API: GetHWnd, as IDirectDrawClipper's.
 class CDDClipper final : public IDirectDrawClipper {
 public:
     CDDClipper() = default;
@@ -31,6 +32,7 @@ private:
 
 class CDirectDraw;
 
+// Kept API: the five named at IDirectDrawSurface7.
 class CDDSurface final : public IDirectDrawSurface7 {
 public:
     // Creates a surface of the description; the caller receives the only reference.
@@ -204,6 +206,7 @@ private:
     std::atomic<CDDSurface*> m_pCopyReader{nullptr};
 };
 
+// Kept API: the two named at IDirectDraw7.
 class CDirectDraw final : public IDirectDraw7 {
 public:
     CDirectDraw() = default;

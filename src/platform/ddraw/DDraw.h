@@ -485,6 +485,7 @@ protected:
 };
 typedef IUnknown* LPUNKNOWN;
 
+// Kept API: GetHWnd, the real interface's surface; nothing of the game's calls it.
 class IDirectDrawClipper : public IUnknown {
 public:
     virtual HRESULT SetHWnd(DWORD dwFlags, HWND hWnd) = 0;
@@ -492,6 +493,8 @@ public:
 };
 typedef IDirectDrawClipper* LPDIRECTDRAWCLIPPER;
 
+// Kept API: GetAttachedSurface, DeleteAttachedSurface, BltFast, GetClipper and GetColorKey, the real
+// interface's surface; nothing of the game's calls them.
 class IDirectDrawSurface7 : public IUnknown {
 public:
     virtual HRESULT AddAttachedSurface(IDirectDrawSurface7* lpSurface) = 0;
@@ -517,6 +520,8 @@ public:
 };
 typedef IDirectDrawSurface7* LPDIRECTDRAWSURFACE7;
 
+// Kept API: GetDisplayMode and RestoreDisplayMode, the real interface's surface; nothing of the game's calls
+// them. The display mode is never changed (see CWindowInfo).
 class IDirectDraw7 : public IUnknown {
 public:
     virtual HRESULT CreateClipper(DWORD dwFlags, IDirectDrawClipper** lplpClipper, IUnknown* pOuter) = 0;

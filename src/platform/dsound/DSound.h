@@ -88,6 +88,7 @@ struct DSBUFFERDESC {
 typedef DSBUFFERDESC* LPDSBUFFERDESC;
 typedef const DSBUFFERDESC* LPCDSBUFFERDESC;
 
+// Kept API: GetFrequency and SetFrequency, the real interface's surface; nothing of the game's calls them.
 class IDirectSoundBuffer {
 public:
     virtual ULONG AddRef() = 0;

@@ -143,6 +143,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
 BOOL DeleteObject(HGDIOBJ ho);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
+// Kept API: SetBkColor, GetBkColor and GetBkMode, the real calls' surface; nothing of the game's calls them.
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF GetBkColor(HDC hdc);
 int SetBkMode(HDC hdc, int mode);
@@ -322,6 +323,7 @@ bool GdiMessageBox(const char* pszTextUtf8, const char* pszTitleUtf8, std::strin
 HGLOBAL GlobalAlloc(UINT uFlags, size_t dwBytes);
 LPVOID GlobalLock(HGLOBAL hMem);
 BOOL GlobalUnlock(HGLOBAL hMem);
+// Kept API: the real call's surface; nothing of the game's calls it.
 size_t GlobalSize(HGLOBAL hMem);
 // Null on success, the block itself when it is not one of ours.
 HGLOBAL GlobalFree(HGLOBAL hMem);
@@ -346,6 +348,8 @@ HGLOBAL GlobalFree(HGLOBAL hMem);
 #define SIMPLEREGION 2
 #define COMPLEXREGION 3
 
+// Kept API: CreatePolygonRgn, CreateRectRgn, CombineRgn and PtInRegion, the real calls' surface; the game
+// tests its quads with our own polygon calls below, which build no region.
 // Coordinates must lie within +-(1 << 27) and the polygon may span at most GDI_REGION_MAX_ROWS
 // rows; otherwise (or with fewer than 2 points) the result is null.
 #define GDI_REGION_MAX_ROWS 65536

@@ -89,11 +89,13 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               LPOVERLAPPED lpOverlapped);
+// Kept API: the real call's surface; nothing of the game's calls it.
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped);
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LONG* lpDistanceToMoveHigh, DWORD dwMoveMethod);
 DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 BOOL DeleteFileA(LPCSTR lpFileName);
+// Kept API: the real call's surface; nothing of the game's calls it.
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 
 // Temporary files: the folder ends with a separator; GetTempFileNameA with uUnique 0 creates an
@@ -110,6 +112,7 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttribu
 // The host's current directory (with '/' separators), as Win32 reports it: the length written, or
 // the size needed (with the terminator) when the buffer is too small.
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
+// Kept API: the real call's surface; nothing of the game's calls it.
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
 
 // Enumeration: "dir\pattern" with '*' and '?' ("*.*" matches every name), letters without regard

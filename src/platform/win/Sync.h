@@ -18,6 +18,7 @@ void InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 void EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+// Kept API: the real call's surface; nothing of the game's calls it.
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 
 // ---- Events -------------------------------------------------------------------------------------
@@ -58,6 +59,7 @@ BOOL GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 // unprivileged process may not raise a thread above normal).
 BOOL SetThreadPriority(HANDLE hThread, int nPriority);
 int GetThreadPriority(HANDLE hThread);
+// Kept API: the real call's surface; nothing of the game's calls it.
 DWORD GetCurrentThreadId();
 
 // Events and threads only (a named mutex answers WAIT_FAILED here).

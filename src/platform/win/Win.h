@@ -249,9 +249,11 @@ LONG GetWindowLongA(HWND hWnd, int nIndex);
 LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
 BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu);
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect);
+// Kept API: the real call's surface; nothing of the game's calls it.
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect);
 BOOL ClientToScreen(HWND hWnd, POINT* lpPoint);
 int GetSystemMetrics(int nIndex);
+// Kept API: the real call's surface; nothing of the game's calls it.
 BOOL SetForegroundWindow(HWND hWnd);
 BOOL SetWindowTextA(HWND hWnd, LPCSTR lpString);
 // The window given as parent (or owner) when it was made; null for none.
@@ -268,6 +270,7 @@ HWND GetCapture();
 BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessageA(const MSG* lpMsg);
+// Kept API: the real call's surface; nothing of the game's calls it.
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -303,6 +306,7 @@ void SetMessageBoxPainter(PFNMESSAGEBOXPAINTER pfnPainter);
 
 // ---- Time ---------------------------------------------------------------------------------------
 DWORD timeGetTime();
+// Kept API: the real call's surface; nothing of the game's calls it.
 DWORD GetTickCount();
 MMRESULT timeGetDevCaps(LPTIMECAPS ptc, UINT cbtc);
 MMRESULT timeBeginPeriod(UINT uPeriod);
@@ -320,6 +324,7 @@ BOOL CloseHandle(HANDLE hObject);
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 void OutputDebugStringA(LPCSTR lpOutputString);
+// Kept API: the real call's surface; nothing of the game's calls it.
 DWORD GetCurrentProcessId();
 
 // ---- Our own --------------------------------------------------------------------------------------
@@ -339,6 +344,7 @@ std::string Utf8ToGameText(const std::string& strUtf8);
 // stderr. Nothing happens without a host.
 void ReportToUser(const char* pszText);
 
+// Kept API: the next two; nothing of the game's draws from the C runtime's generator.
 // The game's rand/srand: RAND_MAX 32767, x = x * 214013 + 2531011, result (x >> 16) & 0x7FFF.
 // Each thread has its own seed, starting at 1, as the multi-threaded C runtime keeps it.
 #define CRT_RAND_MAX 32767
