@@ -176,6 +176,11 @@ void CGame::Render(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice)
         m_bUnloadLeftEnding = 0;
     }
     RunTransition(lpDevice);
+    DrawScene(lpDest, lpDevice);
+}
+
+void CGame::DrawScene(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice)
+{
     if (m_pfnDraw) {
         (this->*m_pfnDraw)(lpDest, lpDevice);
     }

@@ -131,6 +131,10 @@ public:
     CLoadingInfo& GetLoadingInfo() { return m_LoadingInfo; }
     const CFadePlane& GetFader() const { return m_Fader; }
 
+protected:
+    // A render pass without its transitions: the current scene, then the game's fade.
+    void DrawScene(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice);
+
 private:
     // Entry actions of the scene states.
     void EnterLoading(IDirect3DDevice7* lpDevice);

@@ -219,6 +219,9 @@ TEST_F(SoundBgmTest, TheThreadStreamsAndJoinsOnClose) {
     EXPECT_EQ(1, wave.IsPlaying());
     wave.Close();  // fades, stops the thread and waits for it
     EXPECT_EQ(nullptr, wave.GetBuffer());
+    // Closed at shutdown, before the device goes: a later start without a device opens nothing.
+    EXPECT_EQ(0, wave.Open(kNoPack, kSong, 0));
+    EXPECT_EQ(nullptr, wave.GetBuffer());
     EXPECT_EQ(0, wave.StartThread(nullptr, g_lpDSBPrimary));
 }
 

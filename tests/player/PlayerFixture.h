@@ -10,6 +10,7 @@
 #include "engine/input/KeyRecorder.h"
 #include "player/Player.h"
 #include "support/DeviceFixture.h"
+#include "support/ScopedRestore.h"
 
 class CPlayerFixture : public CDeviceFixture {
 protected:
@@ -44,4 +45,8 @@ protected:
 
     std::unique_ptr<CPlayer> m_pPlayer;
     bool m_bSound = false;
+
+private:
+    // Choosing a sub-weapon reads the charge periods of the Param.txt loaded into these globals.
+    CScopedRestore<decltype(g_nChargeTime)> m_ChargeTimes{g_nChargeTime};
 };

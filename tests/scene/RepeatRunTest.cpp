@@ -3,7 +3,9 @@
 // every tick, or the frame checks and replays of one machine would not hold on another.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "scene/ProgramRun.h"
@@ -34,7 +36,18 @@ public:
         CObservedGame::Update();
     }
 
+    // The debug start enters the load here: waiting for its end (in real time, which the fake clock
+    // does not see) stands for a machine so busy that the frame loop reaches its first pass late.
+    bool Init(IDirect3DDevice7* lpDevice) override
+    {
+        const bool bInit = CObservedGame::Init(lpDevice);
+        while (bInit && m_bLoadBeforeFirstPass && !IsLoadDone())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return bInit;
+    }
+
     std::vector<TICKNOTE> m_Notes;
+    bool m_bLoadBeforeFirstPass = false;
 
 private:
     CHostHeadless& m_Host;
@@ -44,13 +57,14 @@ class RepeatRun : public CProgramRun {
 protected:
     // The generated data in a fresh folder (a run writes its settings and replay there), straight
     // into the load of stage 1, then nStageTicks of the stage riding and shooting.
-    static std::vector<TICKNOTE> RunThroughALoad(uint32_t nStageTicks)
+    static std::vector<TICKNOTE> RunThroughALoad(uint32_t nStageTicks, bool bLoadBeforeFirstPass = false)
     {
         CTempFolder folder;
         MakeStageData();
         CHostHeadless host;
         CNotingGame game(host);
         game.m_bWaitForLoads = true;
+        game.m_bLoadBeforeFirstPass = bLoadBeforeFirstPass;
         std::string strError;
         EXPECT_TRUE(host.AddScript("1 down Right\n1 down Z\n", &strError)) << strError;
         uint32_t nStageStart = 0;
@@ -72,16 +86,23 @@ protected:
     static constexpr uint32_t kLongRun = 20000;
 };
 
+// The same notes, one by one.
+void ExpectSameNotes(const std::vector<TICKNOTE>& first, const std::vector<TICKNOTE>& second)
+{
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); i++)
+        ASSERT_EQ(first[i], second[i]) << "the first note that differs, at " << i;
+}
+
 TEST_F(RepeatRun, TwoRunsThroughALoadReadTheSameClockAndShowTheSameFramesAtEveryTick)
 {
     // Past the first frame-rate counts, which read the clock.
     const uint32_t kStageTicks = 200;
     const std::vector<TICKNOTE> first = RunThroughALoad(kStageTicks);
-    const std::vector<TICKNOTE> second = RunThroughALoad(kStageTicks);
     ASSERT_GT(first.size(), static_cast<size_t>(2 * kStageTicks));
-    ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); i++)
-        ASSERT_EQ(first[i], second[i]) << "the first note that differs, at " << i;
+    ExpectSameNotes(first, RunThroughALoad(kStageTicks));
+    // A load already done when the frame loop reaches its first pass ends on the same tick.
+    ExpectSameNotes(first, RunThroughALoad(kStageTicks, true));
 }
 
 } // namespace

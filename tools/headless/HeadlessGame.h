@@ -1,8 +1,8 @@
 // The game as headless runs drive it. The loading thread works in real time while the fake clock
 // runs ticks as fast as they come, so the ticks a load takes would depend on the machine: the first
-// loading frame, once drawn, waits (in real time) for the load, which makes a run's ticks, key
-// script, shots and clock readings repeat exactly. On the real clock a load takes the ticks it
-// takes, as in the window.
+// loading frame, once drawn, waits (in real time) for the load, and the pass that finds it done is
+// always the next loading pass, which makes a run's ticks, key script, shots and clock readings
+// repeat exactly. On the real clock a load takes the ticks it takes, as in the window.
 #pragma once
 #include <time.h>
 
@@ -18,10 +18,18 @@
 class CHeadlessGame : public CGame {
 public:
     // The wait comes after the pass, so the loading picture is on the screen while the run waits.
+    // A load entered outside a render pass (the debug start enters it in Init) would meet its end
+    // check in its first pass, before any wait: a load quicker than the way to that pass (a busy
+    // machine that holds the frame loop back) would end there, two ticks before one that outlasts
+    // it. Its first pass is drawn without the check, so every load ends in its second pass.
     void Render(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice) override
     {
-        CGame::Render(lpDest, lpDevice);
-        if (GetState() == STATE_LOADING && m_bWaitForLoads && !IsLoadDone()) {
+        if (m_bWaitForLoads && GetState() == STATE_LOADING && !m_bLoadingShown)
+            DrawScene(lpDest, lpDevice);
+        else
+            CGame::Render(lpDest, lpDevice);
+        m_bLoadingShown = GetState() == STATE_LOADING;
+        if (m_bLoadingShown && m_bWaitForLoads && !IsLoadDone()) {
             const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
             const double fCpuStart = ThreadCpuMs();
             for (int nWaited = 0; !IsLoadDone() && nWaited < kMaxLoadWaitMs; nWaited++)
@@ -29,6 +37,13 @@ public:
             m_LoadWait += std::chrono::steady_clock::now() - start;
             m_fLoadWaitCpuMs += ThreadCpuMs() - fCpuStart;
         }
+    }
+
+    // A game run again starts with nothing on the screen.
+    bool Init(IDirect3DDevice7* lpDevice) override
+    {
+        m_bLoadingShown = false;
+        return CGame::Init(lpDevice);
     }
 
     // The real time spent waiting for loads so far, which a timing of the game's own work leaves out.
@@ -47,6 +62,8 @@ public:
 
 private:
     static constexpr int kMaxLoadWaitMs = 60000;
+    // The last pass ended in the loading state: its picture is on the screen.
+    bool m_bLoadingShown = false;
     std::chrono::steady_clock::duration m_LoadWait{};
     double m_fLoadWaitCpuMs = 0.0;
 };

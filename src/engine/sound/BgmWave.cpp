@@ -205,6 +205,8 @@ void CBgmWave::Close() {
     delete m_pThread;
     m_pThread = nullptr;
     m_bRunning = 0;
+    // The device goes at shutdown right after this: a later start without one must not reach it.
+    m_lpDS = nullptr;
 }
 
 void CBgmWave::SkipTo(int nMs) {
