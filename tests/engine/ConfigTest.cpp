@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -16,8 +17,6 @@
 
 namespace {
 
-// Where the run started: screenshots go there, not into the throw-away test folders.
-const std::filesystem::path g_StartDir = std::filesystem::current_path();
 
 class ConfigFileTest : public ::testing::Test {
 protected:
@@ -407,8 +406,9 @@ TEST_F(ConfigScreenTest, ChangedSettingsSurviveALeaveAndShowOnScreen) {
     EXPECT_EQ(BackPixel(24 + 2, 410 + 2), RegionAt("skip_30_info"));
 }
 
-// A picture of the screen after a few changes, for looking at: settings-screen.png where the run
-// started. With ZORVA_GAMEDATA naming a generated GameData folder its pictures are shown instead.
+// A picture of the screen after a few changes, for looking at: settings-screen.png, kept in the
+// folder ZORVA_LOOK_DIR names, or else written in the test's own folder and removed with it. With
+// ZORVA_GAMEDATA naming a generated GameData folder its pictures are shown instead.
 TEST_F(ConfigScreenTest, ScreenshotOfTheScreen) {
     if (const char* pszData = getenv("ZORVA_GAMEDATA")) {
         for (const char* pszName : {"Config.bmp", "ConfigIndex.txt", "ConfigSheet.bmp"})
@@ -429,7 +429,8 @@ TEST_F(ConfigScreenTest, ScreenshotOfTheScreen) {
     DDSURFACEDESC2 ddsd = {};
     ddsd.dwSize = sizeof(ddsd);
     ASSERT_TRUE(SUCCEEDED(g_lpDDSBack->Lock(nullptr, &ddsd, DDLOCK_WAIT, nullptr)));
-    std::string path = (g_StartDir / "settings-screen.png").string();
+    const char* pszLookDir = getenv("ZORVA_LOOK_DIR");
+    std::string path = std::string(pszLookDir ? pszLookDir : ".") + "/settings-screen.png";
     bool bWritten = WritePng565(path.c_str(), static_cast<const uint16_t*>(ddsd.lpSurface), ddsd.lPitch, 640, 480);
     g_lpDDSBack->Unlock(nullptr);
     EXPECT_TRUE(bWritten) << path;

@@ -1,7 +1,10 @@
 // A scripted minute of the game's sound, shortened: music streamed by the real thread, two effects
-// over it, a fade-out; the headless output is recorded, measured and kept as SoundRecording.wav.
+// over it, a fade-out; the headless output is recorded, measured and written as SoundRecording.wav,
+// kept in the folder ZORVA_LOOK_DIR names, or else in the test's own folder and removed with it.
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/sound/BgmWave.h"
@@ -65,7 +68,8 @@ TEST_F(SoundRecordingTest, MusicWithTwoEffectsAndAFade) {
     EXPECT_GT(Rms(rec, 1020, 1180), fMusic * 1.5);   // the shot over the music
     EXPECT_GT(Rms(rec, 2020, 2280), fMusic * 1.5);   // the break over the music
     EXPECT_LT(Rms(rec, 5700, 6000), 0.002);          // faded to silence
-    EXPECT_TRUE(m_Host.WriteAudioRecording((m_OldDir + "/SoundRecording.wav").c_str()));
+    const char* pszLookDir = getenv("ZORVA_LOOK_DIR");
+    EXPECT_TRUE(m_Host.WriteAudioRecording((std::string(pszLookDir ? pszLookDir : ".") + "/SoundRecording.wav").c_str()));
 }
 
 }  // namespace
