@@ -58,13 +58,11 @@ public:
     BOOL SetPriority(int nPriority);
     int GetPriority();
     DWORD GetThreadId() const { return m_dwThreadId; }
-    CMclThreadHandler* GetHandler() const { return m_pHandler; }
 
 private:
     static unsigned ThreadEntry(void* pHandler);
 
     unsigned m_dwThreadId;
-    CMclThreadHandler* m_pHandler;
 };
 
 class CMclCritSec {

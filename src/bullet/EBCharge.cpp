@@ -45,11 +45,6 @@ void CEBCharge::ReleaseShared()
     SafeRelease(s_lpSmoke);
 }
 
-IDirectDrawSurface7* CEBCharge::GetSharedTexture()
-{
-    return s_lpSmoke;
-}
-
 CSubtractiveRandom& CEBCharge::GetRandom()
 {
     static CSubtractiveRandom s_Random;

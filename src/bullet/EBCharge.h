@@ -26,7 +26,6 @@ public:
 
     static int LoadShared(IDirect3DDevice7* lpDevice);
     static void ReleaseShared();
-    static IDirectDrawSurface7* GetSharedTexture();
     static CSubtractiveRandom& GetRandom();
 
     int Fire() override;

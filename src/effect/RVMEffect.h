@@ -18,6 +18,7 @@ public:
 class CRVMEffectBase {
 public:
     CRVMEffectBase();
+    // Kept API: the next two, the first two slots the design gives every effect; nothing asks them.
     virtual DWORD GetVertexFormat() = 0;
     virtual DWORD GetVertexSize() = 0;
     virtual void Update() = 0;
@@ -30,7 +31,6 @@ public:
     // Kept API: the base's question; nothing asks it.
     int IsStopped() const { return m_bStopped; }
     void SetMatrix(const D3DMATRIX& m) { m_Matrix = m; }
-    const D3DMATRIX& GetMatrix() const { return m_Matrix; }
 
 protected:
     int m_bStopped = 1;
@@ -95,6 +95,7 @@ struct RVMPARTICLEVERTEX {
 class CRVMParticleEffect : public CRVMEffectBase {
 public:
     CRVMParticleEffect();
+    // Kept API: the two named at CRVMEffectBase.
     DWORD GetVertexFormat() override { return RVM_PARTICLE_FVF; }
     DWORD GetVertexSize() override { return sizeof(RVMPARTICLEVERTEX); }
     void Update() override;
@@ -105,7 +106,6 @@ public:
     virtual void SetPosition(float x, float y);
     virtual void SetParam(float fSpeed) { m_fSpeed = fSpeed; }
 
-    void SetWidth(float f) { m_fWidth = f; }
     void SetFade(float f) { m_fFade = f; }
     void SetOuterColor(float r, float g, float b);
     void SetInnerColor(float r, float g, float b);

@@ -158,9 +158,6 @@ public:
     int Draw(IDirectDrawSurface7* lpTarget, CEnemyLabel* pLabel, float fOffsetY) override;
 
     CEnemyPartBoss* GetBody(CEnemyLabel* pLabel);
-    const BOSSINFO& GetInfo() const { return m_Info; }
-    // "ENEMY_" + the label name.
-    const char* GetParamKey() const { return m_szParamKey; }
 
     CBmpIndex m_Index;
     // The block: life from the HUD's table, the score value from value 3.

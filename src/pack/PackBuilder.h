@@ -15,7 +15,6 @@ public:
     // Whether the last added entry ended up compressed.
     bool LastCompressed() const { return !m_Entries.empty() && m_Entries.back().bCompressed; }
     rvm::vector<uint8_t> Build() const;
-    bool HasLongRecords() const { return m_bLong; }
 
 private:
     struct ENTRY {

@@ -33,7 +33,6 @@ public:
     void SetScrollSpeed(float fOffset) override { m_fOffsetY = fOffset; }
     void SetScrollPos(float) override {}
 
-    int IsBossWarning() const { return m_bBossWarning; }
     int GetWarningCount() const { return m_nWarningCount; }
     const CPopSurface& GetPicture() const { return m_Pop; }
     const CMIBoss& GetBand(int i) const { return m_Band[i]; }

@@ -26,7 +26,6 @@ public:
 
     int IsHidden() const { return m_bHidden; }
     int IsSignOn() const { return m_bSignOn; }
-    const CPopSurface& GetSign() const { return m_Sign; }
 
 private:
     // The points of this tick: counted while recording, read back from the record in playback.

@@ -145,7 +145,6 @@ public:
     const ACCINFO& GetHorizontal() const { return m_Horz; }
     const ACCINFO& GetVertical() const { return m_Vert; }
     const D3DVECTOR& GetTarget() const { return m_vTarget; }
-    float GetBaseSpeed() const { return m_fBaseSpeed; }
 
 private:
     friend class CItemGunRef;
@@ -219,8 +218,6 @@ public:
     int DrawDebug(IDirectDrawSurface7* lpSurface) override { return Draw(lpSurface); }
     void SetScrollSpeed(float fOffset) override { m_fDrawOffset = fOffset; }
     void SetScrollPos(float) override {}
-
-    const ACCINFO& GetBob() const { return m_Bob; }
 
 private:
     ACCINFO m_Bob{};

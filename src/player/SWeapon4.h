@@ -86,7 +86,6 @@ public:
     int IsFinished() const { return m_bFinished; }
     int GetState() const { return m_nState; }
     const SWEEP& GetSweep(int i) const { return m_Sweeps[i]; }
-    int GetSweepIndex() const { return m_nSweepIndex; }
     int GetSweepCount() const { return m_nSweepCount; }
     int IsShotIdle() const { return m_bShotIdle; }
     const D3DVECTOR& GetShotPosition() const { return m_vShot; }

@@ -90,7 +90,6 @@ public:
     T& Value() { return m_values[m_nIter - 2]; }
 
     int Count() const { return m_nCount; }
-    int GetKey(int nSlot) const { return m_keys[nSlot]; }
     T& GetValue(int nSlot) { return m_values[nSlot]; }
 
 private:

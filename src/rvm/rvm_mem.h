@@ -44,6 +44,8 @@ public:
     bool Contains(const void* p) const;
 
     // Debug helpers.
+    // Kept API: set by hand from a debugger, so that the allocation with that serial number is
+    // reported (a place to break on); nothing of the game's calls it.
     void SetBreakSerial(int nSerial) { m_nBreakSerial = nSerial; }
     int CountUsed() const;
     size_t UsedBytes() const;
@@ -52,7 +54,6 @@ public:
     // 1 when every block in use has an intact tag and tail guard; else reports the first broken
     // one and returns 0.
     int Check() const;
-    uint32_t GetMaxUnits() const { return m_nMaxUnits; }
     uint32_t GetArenaUnits() const { return m_nArenaUnits; }
     const uint8_t* GetArena() const { return m_pArena; }
     // The free blocks as (unit offset, units) pairs in list order; returns the count written.

@@ -46,9 +46,6 @@ public:
     // The sub-weapon of the chosen tab: 0 Ion Shield, 1 Hawk Wind, 2 Fire Storm, 3 Ground Wiper.
     int GetSubWeapon() const;
     int GetMode() const { return m_nMode; }
-    int GetTab() const { return m_nTab; }
-    int IsBlinkOn() const { return m_bBlink; }
-    int IsHighlighted() const { return !m_bHighlightDone; }
     const NUDGE& GetNudge(int nArrow) const { return m_Nudge[nArrow]; }
     // Steps a nudge once.
     static void StepNudge(NUDGE* pNudge);

@@ -46,11 +46,6 @@ void CTitle::GetSequence(int nDetector, const int** ppKeys, int* pnCount)
     }
 }
 
-const char* CTitle::ItemRegion(int nItem)
-{
-    return nItem >= 0 && nItem < TITLE_MENU_ITEMS ? kItemRegions[nItem] : "";
-}
-
 int CTitle::Load(IDirect3DDevice7* lpDevice)
 {
     Release();

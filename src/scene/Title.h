@@ -62,8 +62,6 @@ public:
     const CStateSwitch& GetDetector(int i) const { return m_Detectors[i]; }
     // The hidden sequences, as the detectors are given them (the keys' virtual codes).
     static void GetSequence(int nDetector, const int** ppKeys, int* pnCount);
-    // The region of a menu item.
-    static const char* ItemRegion(int nItem);
 
 private:
     void UpdateCountDown();

@@ -32,7 +32,6 @@ public:
     virtual RECT GetPictureRect();
 
     void SetPeople(CPeople* pPeople) { m_pPeople = pPeople; }
-    CPeople* GetPeople() const { return m_pPeople; }
     rvm::string GetVoicePath() const;
 
     CPeople* m_pPeople = nullptr;

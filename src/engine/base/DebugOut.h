@@ -14,6 +14,7 @@ public:
     static int Print(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
     static void SetWindow(HWND hWnd);
     static void Close();
+    // Kept API: the next two, entry points the design lists that do nothing; nothing calls them.
     static void Clear();
     static void Flush();
 };

@@ -20,7 +20,6 @@ public:
 
     // Signed: a difference may be negative.
     long long GetBytesInUse() const { return m_nInUse; }
-    long long GetBytesFromSystem() const { return m_nFromSystem; }
     // False until a checkpoint found the runtime's statistics (or a difference of two such).
     bool IsValid() const { return m_bValid; }
 
@@ -29,9 +28,6 @@ public:
     static void SetBreakAlloc(long nSerial);
     // No block records exist to list: reports nothing and answers 0.
     static int DumpMemoryLeaks();
-
-    // True until the first checkpoint object of the process was constructed.
-    static bool IsFirstConstruction() { return s_bFirst; }
 
 private:
     long long m_nInUse = 0;

@@ -186,13 +186,6 @@ bool ReadParamNumber(const rvm::string& text, float* pfValue, bool* pbHeld)
     return true;
 }
 
-int ParamTextToInt(const rvm::string& text)
-{
-    int n = 0;
-    ReadParamNumber(text, &n);
-    return n;
-}
-
 float ParamTextToFloat(const rvm::string& text)
 {
     float f = 0.0f;

@@ -54,7 +54,6 @@ int GetParamStrings(FILE* fp, const char* pszKey, rvm::vector<rvm::string>& valu
 bool ReadParamNumber(const rvm::string& text, int* pnValue, bool* pbHeld = nullptr);
 bool ReadParamNumber(const rvm::string& text, float* pfValue, bool* pbHeld = nullptr);
 // As ReadParamNumber, 0 for a text with no number.
-int ParamTextToInt(const rvm::string& text);
 float ParamTextToFloat(const rvm::string& text);
 
 // 1 when a lookup has asked for the key since ClearParams last ran, whether the file has it or

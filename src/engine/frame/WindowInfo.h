@@ -1,8 +1,6 @@
 // Going full screen used to move and resize the other programs' windows; this object records
 // their placement before the switch and puts them back once everything else has shut down.
 #pragma once
-#include <cstddef>
-
 #include "platform/win/WinTypes.h"
 #include "rvm/rvm_stl.h"
 
@@ -29,7 +27,6 @@ public:
     bool ChangeDisplayMode(int nWidth, int nHeight, int nBpp, int nRefresh, HWND hWnd);
     bool RestoreDisplayMode();
 
-    size_t GetSavedCount() const { return m_saved.size(); }
     bool IsDisplayModeChanged() const { return m_bModeChanged; }
 
 private:

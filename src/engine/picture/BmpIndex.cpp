@@ -427,11 +427,6 @@ size_t CBmpIndexSet::Count()
 }
 
 // ---- The system indexes ---------------------------------------------------------------------------
-CBmpIndex& GetSystemIndex()
-{
-    return s_SystemIndex;
-}
-
 CBmpIndex& GetCockpitIndex()
 {
     return s_CockpitIndex;

@@ -46,7 +46,6 @@ public:
                   DDBLTFX* lpFx);
 
     const rvm::string& GetImageFileName() const { return m_ImageFile; }
-    const rvm::string& GetDirectory() const { return m_Dir; }
     // The index file read last (directory included); empty when the regions came otherwise.
     const rvm::string& GetIndexPath() const { return m_IndexPath; }
     IDirectDrawSurface7* GetSheet() const { return m_lpSheet; }
@@ -92,8 +91,7 @@ private:
     std::mutex m_Mutex;
 };
 
-// The three process-wide indexes of the system, cockpit and boss sheets.
-CBmpIndex& GetSystemIndex();
+// The process-wide indexes of the cockpit and boss sheets.
 CBmpIndex& GetCockpitIndex();
 CBmpIndex& GetBossIndex();
 

@@ -94,22 +94,6 @@ void CBmpLoader::GetSize(int* pnWidth, int* pnHeight) const
     }
 }
 
-int CBmpLoader::CopyTo(IDirectDrawSurface7* lpSurface, int x, int y, int w, int h, int sx, int sy) const
-{
-    if (!lpSurface || !m_bLoaded) {
-        return 0;
-    }
-    DDSURFACEDESC2 ddsd = {};
-    ddsd.dwSize = sizeof(ddsd);
-    if (lpSurface->Lock(nullptr, &ddsd, DDLOCK_WAIT, nullptr) != DD_OK) {
-        return 0;
-    }
-    WriteToPlane(m_Image, (uint8_t*)ddsd.lpSurface, ddsd.lPitch, (int)ddsd.dwWidth, (int)ddsd.dwHeight,
-                 ddsd.ddpfPixelFormat, x, y, w, h, sx, sy);
-    lpSurface->Unlock(nullptr);
-    return 1;
-}
-
 void ReadBitmapFileSize(const char* pszPath, int* pnWidth, int* pnHeight)
 {
     int w = -1, h = -1;

@@ -24,9 +24,6 @@ public:
     void GetSize(int* pnWidth, int* pnHeight) const;
     const BMPIMAGE& GetImage() const { return m_Image; }
     bool IsLoaded() const { return m_bLoaded; }
-    // Copies w x h pixels from (sx, sy) of the picture to (x, y) of a surface, converting to the
-    // surface's format; the copy is clipped to both. 0 when the surface cannot be locked.
-    int CopyTo(IDirectDrawSurface7* lpSurface, int x, int y, int w, int h, int sx, int sy) const;
 
 private:
     BMPIMAGE m_Image;

@@ -58,6 +58,8 @@ public:
     void Release() override;
     // Bit 0 mirrored, bit 4 flash; null for any other kind.
     IDirectDrawSurface7* GetImage(int nKind) const;
+    // Kept API: the next two, the flag word's bit 0, which the design lists; nothing calls them and
+    // nothing reads the flag.
     void SetFlag() { m_dwFlags |= 1; }
     void ClearFlag() { m_dwFlags &= ~1u; }
 

@@ -31,9 +31,6 @@ public:
     IDirectDrawSurface7* GetZBuffer();
     DDPIXELFORMAT* GetAlphaTextureFormat();
 
-    int IsDDReady() const { return m_bDDReady; }
-    int IsD3DReady() const { return m_bD3DReady; }
-
 private:
     CEnumDriver();
     int CreateDirect3D();

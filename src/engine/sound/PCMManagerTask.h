@@ -62,7 +62,6 @@ public:
 
     // For the settings and tests.
     void SetEnabled(int bEnabled) { m_bEnabled = bEnabled; }
-    int IsInitialized() const { return m_bInitialized; }
     // A copy, so a slot being filled is never seen half-written.
     PCMSLOT GetSlot(int nBank, int nSlot) const;
     int GetState(int nBank, int nSlot) const;

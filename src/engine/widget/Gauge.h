@@ -27,7 +27,6 @@ public:
     float GetMax() const { return m_fMax; }
     float GetValue() const { return m_fTarget; }
     float GetShownValue() const { return m_fValue; }
-    const ACCINFO& GetGlide() const { return m_Speed; }
     int IsFull() const;
     // At once, held to the maximum; the glide ends.
     void SetValue(float fValue);

@@ -45,7 +45,6 @@ public:
     int GetTextX() const { return m_nTextX; }
     int GetTextY() const { return m_nTextY; }
     const ACCINFO& GetSlideSpeed() const { return m_Slide; }
-    const ACCINFO& GetCloseScale() const { return m_CloseScale; }
     IDirectDrawSurface7* GetPicture() const { return m_lpPicture; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }

@@ -80,8 +80,6 @@ public:
     virtual void Hide() { m_bHidden = 1; }
 
     IDirectDrawSurface7* GetStrip() const { return m_lpStrip; }
-    int GetDigitWidth() const { return m_nDigitWidth; }
-    int GetDigitHeight() const { return m_nDigitHeight; }
     int IsHidden() const { return m_bHidden; }
 
     // The strip built from ten cells side by side in the order 1..9, 0; null when a copy fails.

@@ -41,7 +41,6 @@ public:
     const ACCINFO& GetPopScale() const { return m_Pop; }
     const ACCINFO& GetHeightScale() const { return m_Height; }
     const ACCINFO& GetWidthScale() const { return m_Width; }
-    void SetBlinkPeriod(DWORD dwMs) { m_dwBlinkSetting = dwMs; }
 
     float m_fX = 0.0f;
     float m_fY = 0.0f;

@@ -28,7 +28,6 @@ public:
     float GetRemaining() const { return m_fRemaining; }
     int GetFrameCount() const { return m_nFrameCount; }
     void SetSlideSpeed(float f) { m_fSlideSpeed = f; }
-    void SetDeceleration(float f) { m_fDeceleration = f; }
 
 private:
     float FrameTop(int i) const { return m_fFrameTop[i]; }

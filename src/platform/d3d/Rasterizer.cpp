@@ -600,11 +600,6 @@ void CRasterizer::EnableFastPaths(bool bEnable)
     g_bFastPaths = bEnable;
 }
 
-bool CRasterizer::FastPathsEnabled()
-{
-    return g_bFastPaths;
-}
-
 HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
 {
     m_ds = ds;

@@ -64,7 +64,6 @@ public:
                  DWORD dwIndexCount);
     // Tests turn the specialised pixel loops off to compare them with the general one.
     static void EnableFastPaths(bool bEnable);
-    static bool FastPathsEnabled();
 
 private:
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);

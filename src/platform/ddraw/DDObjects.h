@@ -69,7 +69,6 @@ public:
     int Height() const { return m_nHeight; }
     PIXELKIND Kind() const { return m_eKind; }
     const DDPIXELFORMAT& Format() const { return m_ddpf; }
-    DWORD Caps() const { return m_ddsCaps.dwCaps; }
     bool HasSrcKey() const { return m_bSrcKey; }
     const DDCOLORKEY& SrcKey() const { return m_ckSrcBlt; }
     bool IsPrimary() const { return (m_ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0; }
@@ -110,9 +109,8 @@ public:
             ResolveFillLocked(l, t, r, b, bOpaque);
         }
     }
-    // Whether every pixel of [l, r) x [t, b) waits for a fill by dwRaw; whether (x, y) does.
+    // Whether every pixel of [l, r) x [t, b) waits for a fill by dwRaw.
     bool IsFillWaiting(int l, int t, int r, int b, uint32_t dwRaw);
-    bool IsFillWaiting(int x, int y);
     // A copy of another surface's pixels that waits, as a fill does (see WaitCopy): done now.
     void RunWaitingCopyNow();
     // The attached Z buffer, not referenced; null when none.

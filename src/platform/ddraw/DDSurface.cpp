@@ -586,13 +586,6 @@ bool CDDSurface::IsFillWaiting(int l, int t, int r, int b, uint32_t dwRaw)
     return m_pendingFill.IsAllWaiting(l, t, r, b, dwRaw);
 }
 
-bool CDDSurface::IsFillWaiting(int x, int y)
-{
-    const std::lock_guard<std::recursive_mutex> lock(m_fillLock);
-    RunWaitingCopyNow();
-    return m_pendingFill.IsWaiting(x, y);
-}
-
 void CDDSurface::SetUniformWord(uint16_t w)
 {
     m_wUniform = w;

@@ -256,13 +256,6 @@ uint32_t ViewEncode(const PIXELVIEW& v, uint32_t dwRgb)
     return EncodeArgb(v.eKind, dwRgb);
 }
 
-void ViewWrite(const PIXELVIEW& v, int x, int y, uint32_t dwRgb)
-{
-    if (x >= 0 && y >= 0 && x < v.nWidth && y < v.nHeight) {
-        ViewWriteRaw(v, x, y, ViewEncode(v, dwRgb));
-    }
-}
-
 void ViewFill(const PIXELVIEW& v, int x0, int y0, int x1, int y1, uint32_t dwRgb)
 {
     int w = x1 - x0, h = y1 - y0;

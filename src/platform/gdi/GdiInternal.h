@@ -134,7 +134,6 @@ inline uint32_t ColorRefToRgb(COLORREF c)
 uint32_t ViewRead(const PIXELVIEW& v, int x, int y);
 // The raw value a colour is stored as in a 16/32-bit view (alpha bits 0).
 uint32_t ViewEncode(const PIXELVIEW& v, uint32_t dwRgb);
-void ViewWrite(const PIXELVIEW& v, int x, int y, uint32_t dwRgb);
 // Stores a raw value (from ViewEncode) at a pixel known to lie in the view.
 void ViewWriteRaw(const PIXELVIEW& v, int x, int y, uint32_t dwRaw);
 void ViewFill(const PIXELVIEW& v, int x0, int y0, int x1, int y1, uint32_t dwRgb);

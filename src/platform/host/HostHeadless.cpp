@@ -269,11 +269,6 @@ bool CHostHeadless::IsAudioOpen() const {
     return m_pAudio != nullptr;
 }
 
-uint64_t CHostHeadless::GetAudioFramesMixed() const {
-    std::lock_guard<std::mutex> guard(m_audioLock);
-    return m_nAudioFrames;
-}
-
 void CHostHeadless::StartAudioRecording() {
     std::lock_guard<std::mutex> guard(m_audioLock);
     m_record.clear();

@@ -136,7 +136,6 @@ public:
 
     // ---- Audio ----
     bool IsAudioOpen() const;
-    uint64_t GetAudioFramesMixed() const;
     void StartAudioRecording();
     void StopAudioRecording();
     std::vector<int16_t> GetAudioRecording() const;  // interleaved stereo
