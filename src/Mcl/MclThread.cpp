@@ -25,7 +25,7 @@ DWORD CMclKernel::WaitForTwo(CMclKernel& other, BOOL bWaitAll, DWORD dwMilliseco
 
 CMclThread::CMclThread(CMclThreadHandler* pHandler, unsigned nCreateFlags, LPSECURITY_ATTRIBUTES pSecurity,
                        unsigned nStackSize)
-    : m_dwThreadId(0) {
+    : m_dwThreadId(0), m_pHandler(pHandler) {
     m_hHandle = reinterpret_cast<HANDLE>(
         _beginthreadex(pSecurity, nStackSize, ThreadEntry, pHandler, nCreateFlags, &m_dwThreadId));
     if (IsValid()) {

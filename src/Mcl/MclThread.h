@@ -58,11 +58,14 @@ public:
     BOOL SetPriority(int nPriority);
     int GetPriority();
     DWORD GetThreadId() const { return m_dwThreadId; }
+    // Kept API: the thread keeps the handler it runs, as its design lists; nothing asks for it yet.
+    CMclThreadHandler* GetHandler() const { return m_pHandler; }
 
 private:
     static unsigned ThreadEntry(void* pHandler);
 
     unsigned m_dwThreadId;
+    CMclThreadHandler* m_pHandler;
 };
 
 class CMclCritSec {
