@@ -5,7 +5,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -17,10 +19,12 @@
 #include "bullet/ExpDamage.h"
 #include "bullet/SubtractiveRandom.h"
 #include "engine/frame/WinMain.h"
+#include "engine/input/KeyRecorder.h"
 #include "headless/HeadlessGame.h"
 #include "platform/host/HostHeadless.h"
 #include "platform/win/Win.h"
 #include "enemy/EnemyLabel.h"
+#include "player/OptionIcon.h"
 #include "scene/Game.h"
 #include "scene/RunDataEdit.h"
 #include "support/GeneratedData.h"
@@ -55,6 +59,14 @@ inline void UnseedEffectRandoms()
     CExpDamage::GetRandom() = CSubtractiveRandom();
     CExpDamageEx::GetRandom() = CSubtractiveRandom();
     CExpBoss::GetRandom() = CSubtractiveRandom();
+}
+
+// What a fresh process starts a stage with: a demo or a replay leaves its option flags set, and a
+// stage started straight, as the tests start them, does not pass the title that sets them anew.
+inline void ClearCarriedFlags()
+{
+    std::fill(std::begin(g_nOptionFlags), std::end(g_nOptionFlags), 0);
+    g_bPlayerReplaying = 0;
 }
 
 struct STATEENTRY {
@@ -174,6 +186,9 @@ private:
 
 class CProgramRun : public ::testing::Test {
 protected:
+    // Before the test sets any flag of its own.
+    CProgramRun() { ClearCarriedFlags(); }
+
     int Run(uint32_t nTicks) { return RunOn(m_Host, m_Game, nTicks); }
 
     // The last frame as NAME.png for looking at, written only when ZORVA_LOOK_DIR names a folder.
