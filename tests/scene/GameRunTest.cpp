@@ -26,7 +26,24 @@
 
 namespace {
 
-using GameRun = CProgramRun;
+class GameRun : public CProgramRun {
+protected:
+    // For the runs to the replay list in save mode: a debug start whose stage is left at once, and
+    // the title after the list closes the program. True on the list's passes.
+    bool InSaveList(CObservedGame& game)
+    {
+        if (game.GetState() == CGame::STATE_STAGE)
+            game.GetStage().SetState(STAGE_STATE_LEAVE);
+        if (game.GetState() == CGame::STATE_TITLE) {
+            game.m_OnRender = nullptr;
+            CloseSoon();
+        }
+        return game.GetState() == CGame::STATE_REPLAY_SELECT;
+    }
+    // Such a run with slot 1 holding an earlier run's replay (its bytes), each write let run on its
+    // own, and the list left only by the test.
+    rvm::vector<uint8_t> ToSaveListWithAnEarlierReplay();
+};
 using States = std::vector<int>;
 
 const uint32_t kLongRun = 200000;
@@ -840,6 +857,20 @@ rvm::vector<uint8_t> EarlierReplay()
     return EncodeReplay(old);
 }
 
+} // namespace
+
+rvm::vector<uint8_t> GameRun::ToSaveListWithAnEarlierReplay()
+{
+    MakeStageData();
+    m_Game.m_bLeaveReplaySelect = false;
+    m_Game.m_bWaitForWrites = false;
+    const rvm::vector<uint8_t> bytes = EarlierReplay();
+    CTempFolder::Put("Replay/Replay01.dat", bytes);
+    return bytes;
+}
+
+namespace {
+
 // Every field of a slot the list shows.
 void ExpectSameSlot(const CReplaySel::SLOT& a, const CReplaySel::SLOT& b)
 {
@@ -908,16 +939,7 @@ TEST_F(GameRun, ASaveThatFailsIsNeverShownAsSavedAndThePlayerChoosesAgain)
     int nInkBefore = -1;
     m_Game.m_OnRender = [&](CObservedGame& game) {
         CReplaySel& sel = game.GetReplaySel();
-        if (game.GetState() == CGame::STATE_STAGE) {
-            game.GetStage().SetState(STAGE_STATE_LEAVE);
-            return;
-        }
-        if (game.GetState() == CGame::STATE_TITLE) {
-            game.m_OnRender = nullptr;
-            CloseSoon();
-            return;
-        }
-        if (game.GetState() != CGame::STATE_REPLAY_SELECT)
+        if (!InSaveList(game))
             return;
         if (sel.GetResult() == CReplaySel::RESULT_SAVED && !bSavedShown) {
             bSavedShown = true;
@@ -1007,11 +1029,7 @@ TEST_F(GameRun, ASaveThatFailsIsNeverShownAsSavedAndThePlayerChoosesAgain)
 // reread of the file shows it.
 TEST_F(GameRun, WhileAReplayIsWrittenTheListDrawsOnAndTakesNoKeyAndThenSaysSaved)
 {
-    MakeStageData();
-    m_Game.m_bLeaveReplaySelect = false;
-    m_Game.m_bWaitForWrites = false;
-    const rvm::vector<uint8_t> oldBytes = EarlierReplay();
-    CTempFolder::Put("Replay/Replay01.dat", oldBytes);
+    const rvm::vector<uint8_t> oldBytes = ToSaveListWithAnEarlierReplay();
     CUserFileWriter& writer = m_Game.GetReplayWriter();
     // The list's passes: Z on the first with the writer held; on the next ones Z again, X and down
     // (each pressed, let go and pressed again); the writer waited for on the last held one.
@@ -1021,16 +1039,7 @@ TEST_F(GameRun, WhileAReplayIsWrittenTheListDrawsOnAndTakesNoKeyAndThenSaysSaved
     bool bSavedSeen = false;
     m_Game.m_OnRender = [&](CObservedGame& game) {
         CReplaySel& sel = game.GetReplaySel();
-        if (game.GetState() == CGame::STATE_STAGE) {
-            game.GetStage().SetState(STAGE_STATE_LEAVE);
-            return;
-        }
-        if (game.GetState() == CGame::STATE_TITLE) {
-            game.m_OnRender = nullptr;
-            CloseSoon();
-            return;
-        }
-        if (game.GetState() != CGame::STATE_REPLAY_SELECT)
+        if (!InSaveList(game))
             return;
         nPass++;
         if (nPass == 1) {
@@ -1082,20 +1091,12 @@ TEST_F(GameRun, WhileAReplayIsWrittenTheListDrawsOnAndTakesNoKeyAndThenSaysSaved
 // whole, holding the run.
 TEST_F(GameRun, ClosingTheWindowWhileAReplayIsWrittenEndsWithTheFileWhole)
 {
-    MakeStageData();
-    m_Game.m_bLeaveReplaySelect = false;
-    m_Game.m_bWaitForWrites = false;
-    const rvm::vector<uint8_t> oldBytes = EarlierReplay();
-    CTempFolder::Put("Replay/Replay01.dat", oldBytes);
+    const rvm::vector<uint8_t> oldBytes = ToSaveListWithAnEarlierReplay();
     CUserFileWriter& writer = m_Game.GetReplayWriter();
     int nPass = 0;
     REPLAYIMAGE run;
     m_Game.m_OnRender = [&](CObservedGame& game) {
-        if (game.GetState() == CGame::STATE_STAGE) {
-            game.GetStage().SetState(STAGE_STATE_LEAVE);
-            return;
-        }
-        if (game.GetState() != CGame::STATE_REPLAY_SELECT)
+        if (!InSaveList(game))
             return;
         nPass++;
         if (nPass == 1) {
