@@ -202,7 +202,7 @@ void CGame::Release()
         fflush(nullptr);
         _Exit(1);
     }
-    // A replay being written is finished: the player was told it would be saved.
+    // A replay still being written is finished first: the player chose to keep it.
     m_ReplayWriter.Wait();
     ReleaseScenes();
     if (s_bSharedImagesLoaded) {
