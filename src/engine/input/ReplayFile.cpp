@@ -7,8 +7,8 @@
 
 namespace {
 
-// Writes into room made beforehand: a replay of a whole game is some hundred thousand records, and
-// a capacity check per byte cost more than the rest of the save.
+// Writes into room made beforehand: a replay of the whole game is some 30 000 records (800 KB), and
+// a capacity check per byte was most of what a save cost.
 class CByteWriter {
 public:
     explicit CByteWriter(uint8_t* p) : m_p(p) {}
