@@ -1056,6 +1056,8 @@ TEST_F(GameRun, WhileAReplayIsWrittenTheListDrawsOnAndTakesNoKeyAndThenSaysSaved
             EXPECT_TRUE(CTempFolder::Get<rvm::vector<uint8_t>>("Replay/Replay01.dat") == oldBytes)
                 << "the file changed before the write was let go, pass " << nPass;
             heldFrames.insert(HashFrame(m_Host.GetLastFrame()));
+            if (nPass == HELD_LAST)
+                WriteLook(m_Host, "save-writing");
             const bool bDown = nPass % 3 != 2;
             for (int nKey : {static_cast<int>('Z'), static_cast<int>('X'), VK_DOWN}) {
                 if (bDown)
@@ -1078,6 +1080,9 @@ TEST_F(GameRun, WhileAReplayIsWrittenTheListDrawsOnAndTakesNoKeyAndThenSaysSaved
             EXPECT_TRUE(reread.bValid);
             ExpectSameSlot(sel.GetSlot(0), reread);
             bSavedSeen = true;
+        }
+        if (nPass == HELD_LAST + 3) {
+            WriteLook(m_Host, "save-written");
         }
     };
     ASSERT_EQ(Run(kLongRun), 0);
