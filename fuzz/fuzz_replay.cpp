@@ -1,6 +1,6 @@
-// The replay reader on arbitrary bytes: the image decoder, the header reader on an open file and
-// the recorder's load from a memory name. Whatever loads must save to the same bytes' meaning and
-// play back to its end without reading outside the tracks.
+// The replay reader on arbitrary bytes: the image decoder (and the check that agrees with it), the
+// header reader on an open file and the recorder's load from a memory name. Whatever loads must
+// save to the same bytes' meaning and play back to its end without reading outside the tracks.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +11,12 @@
 
 namespace {
 
+// Encoded again, into fresh room and into the room the last input left (of any size), alike.
 void CheckRoundTrip(const REPLAYIMAGE& image) {
+    static rvm::vector<uint8_t> s_Kept;
     rvm::vector<uint8_t> again = EncodeReplay(image);
+    EncodeReplay(image.header, image.tracks, &s_Kept);
+    if (s_Kept != again) abort();
     REPLAYIMAGE reread;
     if (!DecodeReplay(again.data(), again.size(), &reread, nullptr)) abort();
     for (int k = 0; k < KEYREC_TRACKS; ++k) {
@@ -40,7 +44,9 @@ void PlayEveryTrack(CKeyRecorder* pRec) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     REPLAYIMAGE image;
-    if (DecodeReplay(pData, nSize, &image, nullptr)) CheckRoundTrip(image);
+    const int bRead = DecodeReplay(pData, nSize, &image, nullptr);
+    if (CheckReplay(pData, nSize, nullptr) != bRead) abort();
+    if (bRead) CheckRoundTrip(image);
 
     rvm::vector<uint8_t> copy(pData, pData + nSize);
     copy.push_back(0);

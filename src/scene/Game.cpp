@@ -202,6 +202,8 @@ void CGame::Release()
         fflush(nullptr);
         _Exit(1);
     }
+    // A replay still being written is finished first: the player chose to keep it.
+    m_ReplayWriter.Wait();
     ReleaseScenes();
     if (s_bSharedImagesLoaded) {
         CPBullet::ReleaseImages();
@@ -675,16 +677,7 @@ void CGame::AfterReplaySelect(IDirect3DDevice7* lpDevice)
 {
     const int nResult = m_ReplaySel.GetResult();
     if (nResult == CReplaySel::RESULT_SAVE) {
-        const char* pszName = m_ReplaySel.GetFileName();
-        int nWhy = USERFILE_FAILED;
-        if (pszName && CKeyRecorder::GetInstance()->SaveReplay(pszName, m_Stage.GetScore(), &nWhy)) {
-            m_ReplaySel.Enter(lpDevice);
-            m_ReplaySel.ShowSaved();
-        } else {
-            // Never claim a save that did not happen: the row says why, and the player chooses again.
-            DebugPrintf("ERROR : リプレイの保存に失敗しました [%s]\n", pszName ? pszName : "");
-            m_ReplaySel.ShowSaveFailure(nWhy);
-        }
+        FollowReplaySave(lpDevice);
         return;
     }
     if (nResult == 1 || nResult == 4 || nResult == 5 || nResult == 6) {
@@ -693,6 +686,33 @@ void CGame::AfterReplaySelect(IDirect3DDevice7* lpDevice)
         }
         StartFade(CFadePlane::KIND_OUT_BLACK);
         ChangeState(STATE_REPLAY_SELECT_FADE, lpDevice);
+    }
+}
+
+// The file is written on a thread of its own, its syncs to the disk being far longer than a tick.
+// Meanwhile the list goes on drawing with the save requested, which takes no key; it says saved once
+// the file is written, or why not.
+void CGame::FollowReplaySave(IDirect3DDevice7* lpDevice)
+{
+    const char* pszName = m_ReplaySel.GetFileName();
+    int bWritten = 0;
+    int nWhy = USERFILE_FAILED;
+    if (pszName && !m_ReplayWriter.IsStarted()) {
+        char szPath[MAX_PATH];
+        m_SavingHeader = CKeyRecorder::GetInstance()->BeginSave(pszName, m_Stage.GetScore(), szPath, sizeof(szPath),
+                                                                &m_ReplayWriter.GetBytes());
+        m_ReplayWriter.Start(szPath);
+    }
+    if (pszName && !m_ReplayWriter.TakeResult(&bWritten, &nWhy)) {
+        return;
+    }
+    if (CKeyRecorder::GetInstance()->EndSave(bWritten)) {
+        m_ReplaySel.ShowWritten(lpDevice, m_SavingHeader);
+        m_ReplaySel.ShowSaved();
+    } else {
+        // Never claim a save that did not happen: the row says why, and the player chooses again.
+        DebugPrintf("ERROR : リプレイの保存に失敗しました [%s]\n", pszName ? pszName : "");
+        m_ReplaySel.ShowSaveFailure(nWhy);
     }
 }
 

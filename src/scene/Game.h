@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "bullet/PlayerEffects.h"
+#include "engine/input/UserFileWriter.h"
 #include "engine/widget/FadePlane.h"
 #include "engine/frame/GameFrame.h"
 #include "player/Beacon.h"
@@ -117,6 +118,8 @@ public:
     CTitle& GetTitle() { return m_Title; }
     CStart& GetStartMenu() { return m_Start; }
     CReplaySel& GetReplaySel() { return m_ReplaySel; }
+    // Writes the replay the list saves; started from the list, taken back by it a tick or more later.
+    CUserFileWriter& GetReplayWriter() { return m_ReplayWriter; }
     CEndingKari& GetEndingKari() { return m_EndingKari; }
     COpening& GetOpening() { return m_Opening; }
     COpening& GetEnding() { return m_Ending; }
@@ -154,6 +157,7 @@ private:
     void LeaveFailedLoad(IDirect3DDevice7* lpDevice);
     bool FailInit(const char* pszWhat);
     void AfterReplaySelect(IDirect3DDevice7* lpDevice);
+    void FollowReplaySave(IDirect3DDevice7* lpDevice);
     void AfterReplayFade(IDirect3DDevice7* lpDevice);
     void AfterStartMenu(IDirect3DDevice7* lpDevice);
     void AfterTitle(IDirect3DDevice7* lpDevice);
@@ -236,6 +240,9 @@ private:
     COpening m_Opening;
     COpening m_Ending;
     CReplaySel m_ReplaySel;
+    CUserFileWriter m_ReplayWriter;
+    // What the save under way writes into the selected slot.
+    REPLAYHEADER m_SavingHeader;
     CDemoPlayLogo m_DemoPlayLogo;
     int m_nNextDemo = 1;
     CLoadingInfo m_LoadingInfo;

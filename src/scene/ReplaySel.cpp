@@ -134,6 +134,18 @@ float CReplaySel::GetScoreX(int x) const
     return (float)(x - nHidden * STAGEPOINT_DIGIT_WIDTH - nCommas * m_Score.GetCommaWidth());
 }
 
+// The start stage is the number of leading tracks that did not run; a run starts at one of the five
+// stages.
+bool CReplaySel::SettleSlot(SLOT* pSlot, const int* pPairs)
+{
+    SLOT& s = *pSlot;
+    s.nStartStage = 0;
+    while (s.nStartStage < KEYREC_TRACKS && pPairs[2 * s.nStartStage] == -1 && pPairs[2 * s.nStartStage + 1] == -1) {
+        s.nStartStage++;
+    }
+    return IsSoundHeader(s.nFormat, s) && s.nStartStage < KEYREC_TRACKS;
+}
+
 void CReplaySel::ReadSlot(const char* pszFile, SLOT* pSlot)
 {
     SLOT& s = *pSlot;
@@ -149,14 +161,34 @@ void CReplaySel::ReadSlot(const char* pszFile, SLOT* pSlot)
     for (int& n : nPairs) {
         n = -1;
     }
-    const int nFormat = s.nFormat = CKeyRecorder::ReadReplayHeader(&file, szPath, nPairs, &s.nSubWeapon, s.nOptions, &s.nYear,
-                                                       &s.nMonth, &s.nDay, &s.nScore);
-    while (s.nStartStage < KEYREC_TRACKS && nPairs[2 * s.nStartStage] == -1 && nPairs[2 * s.nStartStage + 1] == -1) {
-        s.nStartStage++;
+    s.nFormat = CKeyRecorder::ReadReplayHeader(&file, szPath, nPairs, &s.nSubWeapon, s.nOptions, &s.nYear, &s.nMonth,
+                                               &s.nDay, &s.nScore);
+    // A file whose tracks do not all read cannot be played.
+    s.bValid = SettleSlot(&s, nPairs) && CKeyRecorder::IsPlayable(file.GetMemory(), file.GetSize(), szPath);
+}
+
+// Everything a save writes reads back whole, so the header tells all a reread would.
+void CReplaySel::ShowWritten(IDirect3DDevice7* lpDevice, const REPLAYHEADER& header)
+{
+    if (m_nCursor < 0 || m_nCursor >= REPLAY_SLOTS) {
+        return;
     }
-    // A run starts at one of the five stages; a file whose tracks do not all read cannot be played.
-    s.bValid = IsSoundHeader(nFormat, s) && s.nStartStage < KEYREC_TRACKS &&
-               CKeyRecorder::IsPlayable(file.GetMemory(), file.GetSize(), szPath);
+    SLOT& s = m_Slots[m_nCursor];
+    s.nFormat = header.nFormat;
+    for (int i = 0; i < REPLAY_OPTION_COUNT; i++) {
+        s.nOptions[i] = header.nOptions[i];
+    }
+    s.nYear = header.nYear;
+    s.nMonth = header.nMonth;
+    s.nDay = header.nDay;
+    s.nScore = header.nScore;
+    s.nSubWeapon = header.nPlayerValue;
+    int nPairs[2 * KEYREC_TRACKS];
+    for (int i = 0; i < 2 * KEYREC_TRACKS; i++) {
+        nPairs[i] = header.nPairs[i / 2][i % 2];
+    }
+    s.bValid = SettleSlot(&s, nPairs);
+    MakeSlotPictures(lpDevice, m_nCursor);
 }
 
 void CReplaySel::MakeSlotPictures(IDirect3DDevice7* lpDevice, int i)

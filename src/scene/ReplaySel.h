@@ -3,6 +3,7 @@
 // save mode (after a run or an ending) a slot to save the run into. The game writes the file; the
 // screen only reports what was chosen.
 #pragma once
+#include "engine/input/KeyRecorder.h"
 #include "engine/picture/DSurface.h"
 #include "engine/widget/NumberBase.h"
 #include "player/Item.h"
@@ -59,6 +60,8 @@ public:
     const char* GetFileName() const;
     // The selected slot's start stage; 0 with no selection.
     int GetStage() const;
+    // The selected slot as a reread of its file would show it after a save wrote the header there.
+    void ShowWritten(IDirect3DDevice7* lpDevice, const REPLAYHEADER& header);
     void ShowSaved();
     // The save into the selected slot failed (USERFILE_*): the screen says which slot and why until
     // the next visit or save, and the player chooses again from the same slot.
@@ -83,6 +86,9 @@ public:
     static void ReadSlot(const char* pszFile, SLOT* pSlot);
 
 private:
+    // The slot's start stage from the header's start pairs (ten values); whether the header is one
+    // a run of the game can have written.
+    static bool SettleSlot(SLOT* pSlot, const int* pPairs);
     // The next valid slot from the cursor in the direction, at most six steps; the cursor when none.
     int NextValid(int nFrom, int nStep) const;
     void MoveCursor(int nStep);

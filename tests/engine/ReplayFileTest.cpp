@@ -123,14 +123,18 @@ TEST(ReplayFileTest, EveryFormatDecodesToTheTrackItWasMadeFrom) {
     }
 }
 
+// The check that makes no image (the replay list's) refuses what the decoder refuses, and says why.
 TEST(ReplayFileTest, DamagedImagesAreRefusedWithAReason) {
     rvm::vector<uint8_t> good = EncodeReplay(KnownImage(6));
+    EXPECT_EQ(CheckReplay(good.data(), good.size(), nullptr), 1);
     // Every cut short of the whole file is refused.
     for (size_t n = 0; n < good.size(); ++n) {
         REPLAYIMAGE out;
-        rvm::string reason;
+        rvm::string reason, checked;
         EXPECT_EQ(DecodeReplay(good.data(), n, &out, &reason), 0) << n;
         EXPECT_FALSE(reason.empty()) << n;
+        EXPECT_EQ(CheckReplay(good.data(), n, &checked), 0) << n;
+        EXPECT_EQ(checked, reason) << n;
     }
     struct {
         size_t at;
@@ -148,9 +152,11 @@ TEST(ReplayFileTest, DamagedImagesAreRefusedWithAReason) {
         else
             for (int i = 0; i < 4; ++i) bytes[p.at + i] = static_cast<uint8_t>(p.value >> (8 * i));
         REPLAYIMAGE out;
-        rvm::string reason;
+        rvm::string reason, checked;
         EXPECT_EQ(DecodeReplay(bytes.data(), bytes.size(), &out, &reason), 0) << p.pszWhat;
         EXPECT_FALSE(reason.empty()) << p.pszWhat;
+        EXPECT_EQ(CheckReplay(bytes.data(), bytes.size(), &checked), 0) << p.pszWhat;
+        EXPECT_EQ(checked, reason) << p.pszWhat;
     }
     // The NUL after the digit is not compared.
     rvm::vector<uint8_t> bytes = good;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "engine/input/Config.h"
@@ -24,7 +26,24 @@
 
 namespace {
 
-using GameRun = CProgramRun;
+class GameRun : public CProgramRun {
+protected:
+    // For the runs to the replay list in save mode: a debug start whose stage is left at once, and
+    // the title after the list closes the program. True on the list's passes.
+    bool InSaveList(CObservedGame& game)
+    {
+        if (game.GetState() == CGame::STATE_STAGE)
+            game.GetStage().SetState(STAGE_STATE_LEAVE);
+        if (game.GetState() == CGame::STATE_TITLE) {
+            game.m_OnRender = nullptr;
+            CloseSoon();
+        }
+        return game.GetState() == CGame::STATE_REPLAY_SELECT;
+    }
+    // Such a run with slot 1 holding an earlier run's replay (its bytes), each write let run on its
+    // own, and the list left only by the test.
+    rvm::vector<uint8_t> ToSaveListWithAnEarlierReplay();
+};
 using States = std::vector<int>;
 
 const uint32_t kLongRun = 200000;
@@ -825,6 +844,49 @@ int FailureInk(const CHostHeadless& host, const CBmpPixels& back)
     return nInk;
 }
 
+// A replay of an earlier run, as it stands in a slot before a save: dated 2025-04-01, score 700.
+rvm::vector<uint8_t> EarlierReplay()
+{
+    REPLAYIMAGE old;
+    old.header.nYear = 2025;
+    old.header.nMonth = 4;
+    old.header.nDay = 1;
+    old.header.nScore = 700;
+    old.header.nPairs[0][0] = old.header.nPairs[0][1] = 0;
+    old.tracks[0].push_back({0, 0, 0, 1, 0, 0, 0, 4, 0});
+    return EncodeReplay(old);
+}
+
+} // namespace
+
+rvm::vector<uint8_t> GameRun::ToSaveListWithAnEarlierReplay()
+{
+    MakeStageData();
+    m_Game.m_bLeaveReplaySelect = false;
+    m_Game.m_bWaitForWrites = false;
+    const rvm::vector<uint8_t> bytes = EarlierReplay();
+    CTempFolder::Put("Replay/Replay01.dat", bytes);
+    return bytes;
+}
+
+namespace {
+
+// Every field of a slot the list shows.
+void ExpectSameSlot(const CReplaySel::SLOT& a, const CReplaySel::SLOT& b)
+{
+    EXPECT_EQ(a.bValid, b.bValid);
+    EXPECT_EQ(a.nFormat, b.nFormat);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(a.nOptions[i], b.nOptions[i]) << i;
+    EXPECT_EQ(a.nYear, b.nYear);
+    EXPECT_EQ(a.nMonth, b.nMonth);
+    EXPECT_EQ(a.nDay, b.nDay);
+    EXPECT_EQ(a.nScore, b.nScore);
+    EXPECT_EQ(a.nStartStage, b.nStartStage);
+    EXPECT_EQ(a.nSubWeapon, b.nSubWeapon);
+    EXPECT_STREQ(a.szFile, b.szFile);
+}
+
 } // namespace
 
 // Each way a save can fail is said with its slot and reason; the old file stays byte for
@@ -835,14 +897,7 @@ TEST_F(GameRun, ASaveThatFailsIsNeverShownAsSavedAndThePlayerChoosesAgain)
     m_Game.m_bLeaveReplaySelect = false;
     // Slot 1's name is taken by a folder; slot 2 holds a replay of an earlier run.
     std::filesystem::create_directories("Replay/Replay01.dat");
-    REPLAYIMAGE old;
-    old.header.nYear = 2025;
-    old.header.nMonth = 4;
-    old.header.nDay = 1;
-    old.header.nScore = 700;
-    old.header.nPairs[0][0] = old.header.nPairs[0][1] = 0;
-    old.tracks[0].push_back({0, 0, 0, 1, 0, 0, 0, 4, 0});
-    const rvm::vector<uint8_t> oldBytes = EncodeReplay(old);
+    const rvm::vector<uint8_t> oldBytes = EarlierReplay();
     CTempFolder::Put("Replay/Replay02.dat", oldBytes);
     std::unique_ptr<CFileSizeLimit> pLimit;
     std::unique_ptr<CPermissionsBind> pBind;
@@ -884,16 +939,7 @@ TEST_F(GameRun, ASaveThatFailsIsNeverShownAsSavedAndThePlayerChoosesAgain)
     int nInkBefore = -1;
     m_Game.m_OnRender = [&](CObservedGame& game) {
         CReplaySel& sel = game.GetReplaySel();
-        if (game.GetState() == CGame::STATE_STAGE) {
-            game.GetStage().SetState(STAGE_STATE_LEAVE);
-            return;
-        }
-        if (game.GetState() == CGame::STATE_TITLE) {
-            game.m_OnRender = nullptr;
-            CloseSoon();
-            return;
-        }
-        if (game.GetState() != CGame::STATE_REPLAY_SELECT)
+        if (!InSaveList(game))
             return;
         if (sel.GetResult() == CReplaySel::RESULT_SAVED && !bSavedShown) {
             bSavedShown = true;
@@ -976,4 +1022,116 @@ TEST_F(GameRun, ASaveThatFailsIsNeverShownAsSavedAndThePlayerChoosesAgain)
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Replay01.dat", "Replay02.dat", "Replay03.dat"}));
+}
+
+// The file is written on a thread of its own. Until it is, the list goes on drawing (the pointer
+// spins) and takes no key: no second save, no move, no leaving; then it says saved, the row as a
+// reread of the file shows it.
+TEST_F(GameRun, WhileAReplayIsWrittenTheListDrawsOnAndTakesNoKeyAndThenSaysSaved)
+{
+    const rvm::vector<uint8_t> oldBytes = ToSaveListWithAnEarlierReplay();
+    CUserFileWriter& writer = m_Game.GetReplayWriter();
+    // The list's passes: Z on the first with the writer held; on the next ones Z again, X and down
+    // (each pressed, let go and pressed again); the writer waited for on the last held one.
+    enum { HELD_LAST = 12 };
+    int nPass = 0;
+    std::set<uint64_t> heldFrames;
+    bool bSavedSeen = false;
+    m_Game.m_OnRender = [&](CObservedGame& game) {
+        CReplaySel& sel = game.GetReplaySel();
+        if (!InSaveList(game))
+            return;
+        nPass++;
+        if (nPass == 1) {
+            ASSERT_EQ(sel.GetCursor(), 0);
+            writer.Hold();
+            m_Host.PressKey('Z');
+            return;
+        }
+        if (nPass <= HELD_LAST) {
+            EXPECT_EQ(sel.GetResult(), CReplaySel::RESULT_SAVE) << nPass;
+            EXPECT_TRUE(writer.IsStarted()) << nPass;
+            EXPECT_EQ(sel.GetCursor(), 0) << nPass;
+            EXPECT_EQ(sel.GetSlot(0).nScore, 700) << "the row changed before the file did, pass " << nPass;
+            EXPECT_TRUE(CTempFolder::Get<rvm::vector<uint8_t>>("Replay/Replay01.dat") == oldBytes)
+                << "the file changed before the write was let go, pass " << nPass;
+            heldFrames.insert(HashFrame(m_Host.GetLastFrame()));
+            if (nPass == HELD_LAST)
+                WriteLook(m_Host, "save-writing");
+            const bool bDown = nPass % 3 != 2;
+            for (int nKey : {static_cast<int>('Z'), static_cast<int>('X'), VK_DOWN}) {
+                if (bDown)
+                    m_Host.PressKey(nKey);
+                else
+                    m_Host.ReleaseKey(nKey);
+            }
+        }
+        if (nPass == HELD_LAST) {
+            for (int nKey : {static_cast<int>('Z'), static_cast<int>('X'), VK_DOWN})
+                m_Host.ReleaseKey(nKey);
+            writer.Wait();
+            return;
+        }
+        if (nPass == HELD_LAST + 1) {
+            EXPECT_EQ(sel.GetResult(), CReplaySel::RESULT_SAVED);
+            EXPECT_FALSE(CTempFolder::Get<rvm::vector<uint8_t>>("Replay/Replay01.dat") == oldBytes);
+            CReplaySel::SLOT reread;
+            CReplaySel::ReadSlot("Replay01.dat", &reread);
+            EXPECT_TRUE(reread.bValid);
+            ExpectSameSlot(sel.GetSlot(0), reread);
+            bSavedSeen = true;
+        }
+        if (nPass == HELD_LAST + 3) {
+            WriteLook(m_Host, "save-written");
+        }
+    };
+    ASSERT_EQ(Run(kLongRun), 0);
+    EXPECT_EQ(m_Game.States(), (States{3, 4, 15, 16, 7, 8, 13}));
+    EXPECT_TRUE(bSavedSeen);
+    EXPECT_GT(heldFrames.size(), 5u) << "the list went on drawing its spinning pointer";
+    EXPECT_FALSE(std::filesystem::exists("Replay/Replay01.dat.new"));
+}
+
+// The window closed while a replay is being written: the program ends only once the file is
+// whole, holding the run.
+TEST_F(GameRun, ClosingTheWindowWhileAReplayIsWrittenEndsWithTheFileWhole)
+{
+    const rvm::vector<uint8_t> oldBytes = ToSaveListWithAnEarlierReplay();
+    CUserFileWriter& writer = m_Game.GetReplayWriter();
+    int nPass = 0;
+    REPLAYIMAGE run;
+    m_Game.m_OnRender = [&](CObservedGame& game) {
+        if (!InSaveList(game))
+            return;
+        nPass++;
+        if (nPass == 1) {
+            writer.Hold();
+            m_Host.PressKey('Z');
+        } else if (nPass == 2) {
+            ASSERT_TRUE(writer.IsStarted());
+            ASSERT_TRUE(CTempFolder::Get<rvm::vector<uint8_t>>("Replay/Replay01.dat") == oldBytes);
+            run = CKeyRecorder::GetInstance()->Snapshot(game.GetStage().GetScore());
+            game.m_OnRender = nullptr;
+            CloseSoon();
+        }
+    };
+    ASSERT_EQ(Run(kLongRun), 0);
+    const std::vector<uint8_t> bytes = CTempFolder::Get("Replay/Replay01.dat");
+    REPLAYIMAGE image;
+    rvm::string strReason;
+    ASSERT_EQ(DecodeReplay(bytes.data(), bytes.size(), &image, &strReason), 1) << strReason;
+    EXPECT_EQ(image.header.nScore, run.header.nScore);
+    EXPECT_EQ(0, memcmp(image.header.nPairs, run.header.nPairs, sizeof(run.header.nPairs)));
+    for (int k = 0; k < KEYREC_TRACKS; k++) {
+        ASSERT_EQ(image.tracks[k].size(), run.tracks[k].size()) << k;
+        for (size_t i = 0; i < run.tracks[k].size(); i++) {
+            const KEYRECINFO& a = image.tracks[k][i];
+            const KEYRECINFO& b = run.tracks[k][i];
+            EXPECT_TRUE(a.frame == b.frame && a.code == (b.code & 0xFFFF) && a.shot == b.shot && a.step == b.step &&
+                        a.bonus == b.bonus && a.extra == b.extra && a.point == b.point)
+                << "track " << k << " record " << i;
+        }
+    }
+    EXPECT_GT(run.tracks[0].size(), 1u) << "the stage's track is in the file";
+    EXPECT_FALSE(std::filesystem::exists("Replay/Replay01.dat.new"));
 }

@@ -34,8 +34,13 @@ public:
             const double fCpuStart = ThreadCpuMs();
             for (int nWaited = 0; !IsLoadDone() && nWaited < kMaxLoadWaitMs; nWaited++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            m_LoadWait += std::chrono::steady_clock::now() - start;
-            m_fLoadWaitCpuMs += ThreadCpuMs() - fCpuStart;
+            NoteWait(start, fCpuStart);
+        }
+        if (m_bWaitForWrites && GetReplayWriter().IsStarted()) {
+            const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+            const double fCpuStart = ThreadCpuMs();
+            GetReplayWriter().Wait();
+            NoteWait(start, fCpuStart);
         }
     }
 
@@ -46,7 +51,8 @@ public:
         return CGame::Init(lpDevice);
     }
 
-    // The real time spent waiting for loads so far, which a timing of the game's own work leaves out.
+    // The real time spent waiting for loads and writes so far, which a timing of the game's own work
+    // leaves out.
     std::chrono::steady_clock::duration GetLoadWait() const { return m_LoadWait; }
     // The same waits on this thread's CPU clock, in ms: the wake-ups of the polls, a few ms a load.
     double GetLoadWaitCpuMs() const { return m_fLoadWaitCpuMs; }
@@ -59,8 +65,17 @@ public:
     }
 
     bool m_bWaitForLoads = true;
+    // A replay the list saves is written in real time as well: the pass that starts the write waits
+    // for it, so that the list always says saved (or why not) on the next pass.
+    bool m_bWaitForWrites = true;
 
 private:
+    void NoteWait(std::chrono::steady_clock::time_point start, double fCpuStart)
+    {
+        m_LoadWait += std::chrono::steady_clock::now() - start;
+        m_fLoadWaitCpuMs += ThreadCpuMs() - fCpuStart;
+    }
+
     static constexpr int kMaxLoadWaitMs = 60000;
     // The last pass ended in the loading state: its picture is on the screen.
     bool m_bLoadingShown = false;

@@ -258,8 +258,9 @@ int main(int argc, char** argv)
         pPlayer->m_nTitleLook = 60;
         pGame = pPlayer.get();
     }
-    // On the real clock the load takes the ticks it takes, as in the window.
+    // On the real clock a load or a write takes the ticks it takes, as in the window.
     pGame->m_bWaitForLoads = !opt.bRealClock;
+    pGame->m_bWaitForWrites = !opt.bRealClock;
     ScheduleRun(&host, opt);
     ScheduleDialogAnswer(&host, opt.eDialog);
     SetHost(&host);

@@ -316,14 +316,20 @@ void CKeyRecorder::StopPlay() {
 
 // ---- Files ------------------------------------------------------------------------------------
 
+REPLAYHEADER CKeyRecorder::SnapshotHeader(int nScore) const {
+    REPLAYHEADER header;
+    header.nFormat = REPLAY_FORMAT_LATEST;
+    header.nScore = nScore;
+    GetSaveDate(&header);
+    memcpy(header.nPairs, m_nStartPairs, sizeof(header.nPairs));
+    header.nPlayerValue = m_nPlayerValue;
+    memcpy(header.nOptions, g_nOptionFlags, sizeof(header.nOptions));
+    return header;
+}
+
 REPLAYIMAGE CKeyRecorder::Snapshot(int nScore) const {
     REPLAYIMAGE image;
-    image.header.nFormat = REPLAY_FORMAT_LATEST;
-    image.header.nScore = nScore;
-    GetSaveDate(&image.header);
-    memcpy(image.header.nPairs, m_nStartPairs, sizeof(image.header.nPairs));
-    image.header.nPlayerValue = m_nPlayerValue;
-    memcpy(image.header.nOptions, g_nOptionFlags, sizeof(image.header.nOptions));
+    image.header = SnapshotHeader(nScore);
     for (int k = 0; k < KEYREC_TRACKS; ++k) image.tracks[k] = m_Tracks[k];
     return image;
 }
@@ -344,15 +350,25 @@ void CKeyRecorder::Restore(const REPLAYIMAGE& image) {
 
 int CKeyRecorder::SaveReplay(const char* pszName, int nScore, int* pnWhy) {
     char szPath[MAX_PATH];
-    snprintf(szPath, sizeof(szPath), "%s%s", REPLAY_DIR, pszName ? pszName : "");
-    WriteOpenLog("Save replay ... %s\n", szPath);
-    REPLAYIMAGE image = Snapshot(nScore);
-    rvm::vector<uint8_t> bytes = EncodeReplay(image);
-    int bSaved = WriteUserFile(szPath, bytes.data(), static_cast<uint32_t>(bytes.size()), pnWhy);
+    rvm::vector<uint8_t> bytes;
+    BeginSave(pszName, nScore, szPath, sizeof(szPath), &bytes);
+    return EndSave(WriteUserFile(szPath, bytes.data(), static_cast<uint32_t>(bytes.size()), pnWhy));
+}
+
+// Encoded straight from the tracks: a copy of them first would cost as much again.
+REPLAYHEADER CKeyRecorder::BeginSave(const char* pszName, int nScore, char* pszPath, size_t nPathSize,
+                                     rvm::vector<uint8_t>* pBytes) {
+    snprintf(pszPath, nPathSize, "%s%s", REPLAY_DIR, pszName ? pszName : "");
+    WriteOpenLog("Save replay ... %s\n", pszPath);
+    const REPLAYHEADER header = SnapshotHeader(nScore);
+    EncodeReplay(header, m_Tracks, pBytes);
     m_nMode = KEYREC_MODE_IDLE;
-    if (!bSaved) return 0;
-    WriteOpenLog("Save replay done!!\n");
-    return 1;
+    return header;
+}
+
+int CKeyRecorder::EndSave(int bWritten) {
+    if (bWritten) WriteOpenLog("Save replay done!!\n");
+    return bWritten ? 1 : 0;
 }
 
 int CKeyRecorder::LoadReplay(const char* pszFolder, const char* pszName) {
@@ -392,9 +408,8 @@ int CKeyRecorder::LoadReplay(const char* pszFolder, const char* pszName) {
 }
 
 int CKeyRecorder::IsPlayable(const uint8_t* pData, size_t nSize, const char* pszName) {
-    REPLAYIMAGE image;
     rvm::string reason;
-    if (DecodeReplay(pData, nSize, &image, &reason)) return 1;
+    if (CheckReplay(pData, nSize, &reason)) return 1;
     ReportDamagedReplay(pszName ? pszName : "", reason);
     return 0;
 }

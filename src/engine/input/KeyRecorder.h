@@ -63,6 +63,8 @@ size_t ReplayHeaderSize(int nFormat);
 // The file image of the replay in header.nFormat (01 to 06), little-endian; fields the format lacks
 // are left out, codes keep their low 16 bits. Empty for an unknown format.
 rvm::vector<uint8_t> EncodeReplay(const REPLAYIMAGE& image);
+// The same into *pOut (its room kept from one call to the next), from the header and five tracks.
+void EncodeReplay(const REPLAYHEADER& header, const rvm::vector<KEYRECINFO>* pTracks, rvm::vector<uint8_t>* pOut);
 // Reads a header: the format (1 to 6) and *pnUsed bytes, or -1 (unknown magic; pMagic receives the
 // text read) or -2 (cut short; pReason says so). Dates and option words are taken as they stand.
 int DecodeReplayHeader(const uint8_t* pData, size_t nSize, REPLAYHEADER* pHeader, size_t* pnUsed,
@@ -70,6 +72,8 @@ int DecodeReplayHeader(const uint8_t* pData, size_t nSize, REPLAYHEADER* pHeader
 // Reads a whole file image: 1, or 0 with the reason (nothing is read past the end; negative counts
 // and counts past the end are refused). Every value a record field can hold is taken as it stands.
 int DecodeReplay(const uint8_t* pData, size_t nSize, REPLAYIMAGE* pImage, rvm::string* pReason);
+// Whether DecodeReplay would read the image, without making it: 1, or 0 with the reason.
+int CheckReplay(const uint8_t* pData, size_t nSize, rvm::string* pReason);
 
 // Why a file the player keeps was not written, in the terms the player is told.
 enum {
@@ -141,6 +145,12 @@ public:
     // Files.
     // pnWhy, when given, receives why a save failed (USERFILE_*).
     int SaveReplay(const char* pszName, int nScore, int* pnWhy = nullptr);
+    // SaveReplay in two halves around a write made elsewhere: BeginSave gives the file's path (into
+    // pszPath, nPathSize bytes) and its bytes (into *pBytes, whose room is kept) and returns the
+    // header they hold; EndSave takes whether they were written and returns it.
+    REPLAYHEADER BeginSave(const char* pszName, int nScore, char* pszPath, size_t nPathSize,
+                           rvm::vector<uint8_t>* pBytes);
+    int EndSave(int bWritten);
     int LoadReplay(const char* pszFolder, const char* pszName);
     // Reads the header at the file's read position (every output may be null; pPairs takes ten
     // values, pOptions three): the format 1 to 6, or -1 after ERROR 24.
@@ -166,6 +176,8 @@ public:
     // date, the score given, the current options), and the reverse (the current track becomes the
     // first with a start pair, else the last); Restore does not change the mode.
     REPLAYIMAGE Snapshot(int nScore) const;
+    // The header alone of such an image.
+    REPLAYHEADER SnapshotHeader(int nScore) const;
     void Restore(const REPLAYIMAGE& image);
 
 private:

@@ -7,24 +7,31 @@
 
 namespace {
 
+// Writes into room made beforehand: a replay of the whole game is some 30 000 records (800 KB), and
+// a capacity check per byte was most of what a save cost.
 class CByteWriter {
 public:
-    explicit CByteWriter(rvm::vector<uint8_t>& out) : m_Out(out) {}
+    explicit CByteWriter(uint8_t* p) : m_p(p) {}
     void Put32(int32_t v) {
         uint32_t u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) m_Out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+        m_p[0] = static_cast<uint8_t>(u);
+        m_p[1] = static_cast<uint8_t>(u >> 8);
+        m_p[2] = static_cast<uint8_t>(u >> 16);
+        m_p[3] = static_cast<uint8_t>(u >> 24);
+        m_p += 4;
     }
     void Put16(int32_t v) {
-        m_Out.push_back(static_cast<uint8_t>(v));
-        m_Out.push_back(static_cast<uint8_t>(v >> 8));
+        m_p[0] = static_cast<uint8_t>(v);
+        m_p[1] = static_cast<uint8_t>(v >> 8);
+        m_p += 2;
     }
     void PutBytes(const void* p, size_t n) {
-        const uint8_t* pb = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) m_Out.push_back(pb[i]);
+        memcpy(m_p, p, n);
+        m_p += n;
     }
 
 private:
-    rvm::vector<uint8_t>& m_Out;
+    uint8_t* m_p;
 };
 
 // Reads within the given bytes only; a read past the end fails and leaves the value alone.
@@ -45,6 +52,7 @@ public:
         m_nPos += 2;
         return true;
     }
+    void Skip(size_t n) { m_nPos += n < Left() ? n : Left(); }
     size_t Left() const { return m_nSize - m_nPos; }
     size_t Used() const { return m_nPos; }
 
@@ -123,10 +131,10 @@ bool GetRecord(CByteReader& r, int nFormat, KEYRECINFO* pRec) {
     return true;
 }
 
-// One track: its count and records. False with the reason. Frames, steps and every other field are
-// taken as they stand: a track the game wrote after a long stall holds large steps, and playback
-// copes with frames in any order.
-bool GetTrack(CByteReader& r, int nFormat, rvm::vector<KEYRECINFO>& track, rvm::string* pReason) {
+// One track: its count and records, into the track when one is given (else only checked). False
+// with the reason. Frames, steps and every other field are taken as they stand: a track the game
+// wrote after a long stall holds large steps, and playback copes with frames in any order.
+bool GetTrack(CByteReader& r, int nFormat, rvm::vector<KEYRECINFO>* pTrack, rvm::string* pReason) {
     int32_t nCount = 0;
     if (!r.Get32(&nCount)) {
         *pReason = "track count past the end of the file";
@@ -136,9 +144,37 @@ bool GetTrack(CByteReader& r, int nFormat, rvm::vector<KEYRECINFO>& track, rvm::
         *pReason = "track of " + std::to_string(nCount) + " records does not fit the file";
         return false;
     }
-    track.resize(static_cast<size_t>(nCount));
-    for (KEYRECINFO& rec : track) GetRecord(r, nFormat, &rec);
+    if (!pTrack) {
+        r.Skip(static_cast<size_t>(nCount) * ReplayRecordSize(nFormat));
+        return true;
+    }
+    pTrack->resize(static_cast<size_t>(nCount));
+    for (KEYRECINFO& rec : *pTrack) GetRecord(r, nFormat, &rec);
     return true;
+}
+
+// The whole image, its tracks read into pImage or (null) only checked: 1, or 0 with the reason.
+int ReadReplay(const uint8_t* pData, size_t nSize, REPLAYIMAGE* pImage, rvm::string* pReason) {
+    rvm::string reason, magic;
+    REPLAYHEADER header;
+    if (pImage) header = pImage->header;
+    size_t nUsed = 0;
+    int nFormat = DecodeReplayHeader(pData, nSize, &header, &nUsed, &magic, &reason);
+    if (nFormat == -1) reason = "unknown magic \"" + magic + "\"";
+    if (nFormat > 0) {
+        CByteReader r(pData + nUsed, nSize - nUsed);
+        for (int k = 0; k < KEYREC_TRACKS; ++k)
+            if (!GetTrack(r, nFormat, pImage ? &pImage->tracks[k] : nullptr, &reason)) {
+                nFormat = -2;
+                break;
+            }
+    }
+    if (nFormat < 0) {
+        if (pReason) *pReason = reason;
+        return 0;
+    }
+    if (pImage) pImage->header = header;
+    return 1;
 }
 
 }  // namespace
@@ -154,19 +190,24 @@ size_t ReplayHeaderSize(int nFormat) {
            (HasOptions(nFormat) ? 4 * REPLAY_OPTION_COUNT : 0);
 }
 
+void EncodeReplay(const REPLAYHEADER& header, const rvm::vector<KEYRECINFO>* pTracks, rvm::vector<uint8_t>* pOut) {
+    int nFormat = header.nFormat;
+    pOut->clear();
+    if (ReplayRecordSize(nFormat) == 0) return;
+    size_t nBytes = ReplayHeaderSize(nFormat);
+    for (int k = 0; k < KEYREC_TRACKS; ++k) nBytes += 4 + pTracks[k].size() * ReplayRecordSize(nFormat);
+    pOut->resize(nBytes);
+    CByteWriter w(pOut->data());
+    PutHeader(w, header);
+    for (int k = 0; k < KEYREC_TRACKS; ++k) {
+        w.Put32(static_cast<int32_t>(pTracks[k].size()));
+        for (const KEYRECINFO& rec : pTracks[k]) PutRecord(w, nFormat, rec);
+    }
+}
+
 rvm::vector<uint8_t> EncodeReplay(const REPLAYIMAGE& image) {
     rvm::vector<uint8_t> out;
-    int nFormat = image.header.nFormat;
-    if (ReplayRecordSize(nFormat) == 0) return out;
-    size_t nBytes = ReplayHeaderSize(nFormat);
-    for (const auto& track : image.tracks) nBytes += 4 + track.size() * ReplayRecordSize(nFormat);
-    out.reserve(nBytes);
-    CByteWriter w(out);
-    PutHeader(w, image.header);
-    for (const auto& track : image.tracks) {
-        w.Put32(static_cast<int32_t>(track.size()));
-        for (const KEYRECINFO& rec : track) PutRecord(w, nFormat, rec);
-    }
+    EncodeReplay(image.header, image.tracks, &out);
     return out;
 }
 
@@ -202,24 +243,13 @@ int DecodeReplayHeader(const uint8_t* pData, size_t nSize, REPLAYHEADER* pHeader
 }
 
 int DecodeReplay(const uint8_t* pData, size_t nSize, REPLAYIMAGE* pImage, rvm::string* pReason) {
-    rvm::string reason, magic;
     REPLAYIMAGE image;
     image.header = pImage->header;
-    size_t nUsed = 0;
-    int nFormat = DecodeReplayHeader(pData, nSize, &image.header, &nUsed, &magic, &reason);
-    if (nFormat == -1) reason = "unknown magic \"" + magic + "\"";
-    if (nFormat > 0) {
-        CByteReader r(pData + nUsed, nSize - nUsed);
-        for (auto& track : image.tracks)
-            if (!GetTrack(r, nFormat, track, &reason)) {
-                nFormat = -2;
-                break;
-            }
-    }
-    if (nFormat < 0) {
-        if (pReason) *pReason = reason;
-        return 0;
-    }
+    if (!ReadReplay(pData, nSize, &image, pReason)) return 0;
     *pImage = std::move(image);
     return 1;
+}
+
+int CheckReplay(const uint8_t* pData, size_t nSize, rvm::string* pReason) {
+    return ReadReplay(pData, nSize, nullptr, pReason);
 }
