@@ -675,6 +675,8 @@ void CGame::AfterReplaySelect(IDirect3DDevice7* lpDevice)
 {
     const int nResult = m_ReplaySel.GetResult();
     if (nResult == CReplaySel::RESULT_SAVE) {
+        // The list is read again below: as on every entry, the stage left has gone first.
+        FinishStageUnload();
         const char* pszName = m_ReplaySel.GetFileName();
         int nWhy = USERFILE_FAILED;
         if (pszName && CKeyRecorder::GetInstance()->SaveReplay(pszName, m_Stage.GetScore(), &nWhy)) {
@@ -876,8 +878,8 @@ void CGame::AfterStageFade(IDirect3DDevice7* lpDevice)
         return;
     }
     LeaveStage();
-    // Read before a load's worker starts, which clears the flag.
-    const bool bUnloadHere = m_bUnloadLeftStage && m_nNextState != STATE_LOADING;
+    // A load's own worker unloads it first.
+    const bool bUnloadHere = m_nNextState != STATE_LOADING;
     CKeyRecorder* pRecorder = CKeyRecorder::GetInstance();
     pRecorder->CloseTrack();
     if (m_nNextState == STATE_LOADING && !m_bToEnding) {
@@ -919,16 +921,14 @@ void CGame::FinishStageUnload()
     m_bUnloadOnly = 0;
 }
 
-// Before a load, the stage's sounds go now (its requests of this tick must find them gone) and the
-// loading thread lets go of the rest first thing, behind the loading picture: freeing the stage's
-// objects and pictures, whose pages go back to the system, took 1 to 2 ms of the tick the fade ends
-// in. So it does for the title or the logo after a demo, a replay or a quit from the pause menu.
+// The stage's sounds go now (its requests of this tick must find them gone) and the loading thread
+// lets go of the rest: first thing before a load, behind the loading picture, and once the next
+// scene has been entered otherwise. Freeing the stage's objects and pictures, whose pages go back
+// to the system, took 0.5 to 2 ms of the tick the fade ends in. The replay list shares the stage's
+// registries with its cursor, but only on its entry, which runs before the worker starts, and
+// every later entry waits for the worker.
 void CGame::LeaveStage()
 {
-    if (m_nNextState != STATE_LOADING && m_nNextState != STATE_TITLE && m_nNextState != STATE_LOGO_BAR) {
-        m_Stage.UnloadStage();
-        return;
-    }
     m_Stage.ReleaseStageSounds();
     m_bUnloadLeftStage = 1;
 }

@@ -142,7 +142,7 @@ private:
     void EnterStartMenu();
     void EnterTitle(int nPrevState);
     void EnterStage();
-    // Unloads the stage after its fade, or leaves the unloading to the load that comes next.
+    // Leaves the unloading of the stage after its fade to the loading thread.
     void LeaveStage();
     void EnterCutScene(COpening& player, const char* pszPack, const char* pszWave, const char* pszCueKey);
     void SetHandlers(PFNUPDATE pfnUpdate, PFNDRAW pfnDraw);
@@ -171,7 +171,7 @@ private:
     // Deletes the loader once its worker has ended; false (the loader kept) when a load still
     // runs after LOAD_WAIT_MAX_MS.
     bool WaitForLoader();
-    // A stage left for the title or the logo lets go of its data on the loading thread, as before a
+    // A stage left for anything but a load lets go of its data on the loading thread, as before a
     // load; the main thread waits for it at the next change of state, before it touches anything the
     // stage's objects are registered in.
     void StartStageUnload();
