@@ -171,10 +171,6 @@ void CGame::Update()
 
 void CGame::Render(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice)
 {
-    if (m_bUnloadLeftEnding) {
-        m_Ending.Unload();
-        m_bUnloadLeftEnding = 0;
-    }
     RunTransition(lpDevice);
     DrawScene(lpDest, lpDevice);
 }
@@ -295,7 +291,7 @@ void CGame::RestartCutScene(COpening& player, const char* pszFolder, IDirect3DDe
 
 void CGame::ChangeState(int nState, IDirect3DDevice7* lpDevice)
 {
-    FinishStageUnload();
+    FinishUnloadOnly();
     const int nPrevState = m_nState;
     switch (nState) {
     case STATE_LOGO:
@@ -422,6 +418,10 @@ void CGame::LoadInThread(IDirect3DDevice7* lpDevice)
     if (m_bUnloadLeftStage) {
         m_Stage.UnloadStageData();
         m_bUnloadLeftStage = 0;
+    }
+    if (m_bUnloadLeftEnding) {
+        m_Ending.Unload();
+        m_bUnloadLeftEnding = 0;
     }
     if (m_bUnloadOnly) {
         m_bLoadDone.store(1, std::memory_order_release);
@@ -601,11 +601,13 @@ void CGame::RunTransition(IDirect3DDevice7* lpDevice)
         break;
     case STATE_ENDING_FADE:
         if (IsFaded()) {
-            // Its pictures go on the next tick: freeing them beside the replay list's reading of
-            // its slots took some 1 ms of this one.
+            // Its voices stop now; its pictures and script go on the loading thread once the next
+            // scene has been entered: freeing them beside the replay list's reading of its slots
+            // took some 1 ms of this tick, and of the next one after that.
             m_Ending.HaltVoices();
             m_bUnloadLeftEnding = 1;
             ChangeStateFaded(GetParamInt("PLAY_ENDING", 0, 1) ? STATE_REPLAY_SELECT : STATE_TITLE, lpDevice);
+            StartUnloadOnly();
         }
         break;
     case STATE_SETTINGS_FADE:
@@ -676,7 +678,7 @@ void CGame::AfterReplaySelect(IDirect3DDevice7* lpDevice)
     const int nResult = m_ReplaySel.GetResult();
     if (nResult == CReplaySel::RESULT_SAVE) {
         // The list is read again below: as on every entry, the stage left has gone first.
-        FinishStageUnload();
+        FinishUnloadOnly();
         const char* pszName = m_ReplaySel.GetFileName();
         int nWhy = USERFILE_FAILED;
         if (pszName && CKeyRecorder::GetInstance()->SaveReplay(pszName, m_Stage.GetScore(), &nWhy)) {
@@ -891,11 +893,11 @@ void CGame::AfterStageFade(IDirect3DDevice7* lpDevice)
     ChangeStateFaded(m_nNextState, lpDevice);
     // Once the next state's entry has run, as it ran after the unload before.
     if (bUnloadHere) {
-        StartStageUnload();
+        StartUnloadOnly();
     }
 }
 
-void CGame::StartStageUnload()
+void CGame::StartUnloadOnly()
 {
     m_bLoadDone = 0;
     m_bUnloadOnly = 1;
@@ -903,11 +905,11 @@ void CGame::StartStageUnload()
     m_pLoading = new CLoading(&m_LoadingInfo, this);
     if (!m_pLoading->HasThread()) {
         LoadInThread(nullptr);
-        FinishStageUnload();
+        FinishUnloadOnly();
     }
 }
 
-void CGame::FinishStageUnload()
+void CGame::FinishUnloadOnly()
 {
     if (!m_bUnloadOnly) {
         return;

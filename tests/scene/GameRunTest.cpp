@@ -431,6 +431,8 @@ TEST_F(GameRun, ClearingWhenTheNextStageHasNoDefinitionEndsTheRunWithTheEnding)
     MakeStageData();
     std::filesystem::remove("GameData/Stage02/Stage.txt");
     std::string strEndingFolder;
+    // The ending is let go of beside the replay list, and gone by the time the list is left.
+    std::string strFolderAtTitle = "?";
     int bSaveMode = -1;
     m_Game.m_OnRender = [&](CObservedGame& game) {
         switch (game.GetState()) {
@@ -446,6 +448,7 @@ TEST_F(GameRun, ClearingWhenTheNextStageHasNoDefinitionEndsTheRunWithTheEnding)
             bSaveMode = game.GetReplaySel().IsSaveMode();
             break;
         case CGame::STATE_TITLE:
+            strFolderAtTitle = game.GetEnding().GetFolder();
             game.m_OnRender = nullptr;
             CloseSoon();
             break;
@@ -456,6 +459,7 @@ TEST_F(GameRun, ClearingWhenTheNextStageHasNoDefinitionEndsTheRunWithTheEnding)
     ASSERT_EQ(Run(kLongRun), 0);
     EXPECT_EQ(Prefix(m_Game.States(), 11), (States{3, 4, 15, 16, 3, 4, 19, 20, 7, 8, 13}));
     EXPECT_EQ(strEndingFolder, ENDING_FOLDER);
+    EXPECT_EQ(strFolderAtTitle, "");
     EXPECT_EQ(bSaveMode, 1);
 }
 
