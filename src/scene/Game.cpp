@@ -602,8 +602,8 @@ void CGame::RunTransition(IDirect3DDevice7* lpDevice)
     case STATE_ENDING_FADE:
         if (IsFaded()) {
             // Its voices stop now; its pictures and script go on the loading thread once the next
-            // scene has been entered: freeing them beside the replay list's reading of its slots
-            // took some 1 ms of this tick, and of the next one after that.
+            // scene has been entered: freeing them took some 1 ms of a tick, beside the replay
+            // list's reading of its slots on this one or alone on the next.
             m_Ending.HaltVoices();
             m_bUnloadLeftEnding = 1;
             ChangeStateFaded(GetParamInt("PLAY_ENDING", 0, 1) ? STATE_REPLAY_SELECT : STATE_TITLE, lpDevice);
