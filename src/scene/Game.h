@@ -245,8 +245,8 @@ private:
     // Written by the loading thread before the load-done flag, read after it.
     int m_bLoadFailed = 0;
     int m_bToEnding = 0;
-    // The stage left for a load still holds its data, which the loading thread unloads first. Set
-    // before the thread starts; the main thread reads it only once the load is done.
+    // The stage left still holds its data, which the loading thread unloads (first, before a load).
+    // Set before the thread starts; the main thread reads it only once the thread has ended.
     int m_bUnloadLeftStage = 0;
     // The loading thread only unloads what was left (StartUnloadOnly). Set before it starts.
     int m_bUnloadOnly = 0;
