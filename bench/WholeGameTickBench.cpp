@@ -8,6 +8,13 @@
 // multiple of real time (1000 ms over the window's cost), on the wall clock and ("_cpu") on the main
 // thread's CPU clock, which a machine busy with other work disturbs less; the label names the scene
 // and the tick of each, and stderr the worst tick of every scene.
+// BM_FadeTicks times every tick of two shorter runs, from the first title on, for the fades that
+// leave a stage for something other than the next load: a title demo to its end (into the logo), a
+// quit from the pause menu, a game over into the replay list, the run saved and watched as a replay
+// to its end (into the title), and, on data that ends after stage 1 without the ending, the
+// provisional ending and the replay list after it. Each fade's worst tick ("<fade>_ms", "_cpu_ms"),
+// and the worst of the second after it, when a worker may still be unloading beside the main thread
+// ("<fade>_after_ms", "_after_cpu_ms"); stderr names the worst tick of every scene.
 // A profiler named by ZORVA_PERF_CONTROL (bench/PerfControl.h) samples the timed ticks, or only
 // those whose scene's name holds ZORVA_PERF_SCENE ("boss death", "message box", "ending") and whose
 // tick is within ZORVA_PERF_TICKS ("FIRST-LAST", the ticks the label and stderr name).
@@ -29,6 +36,7 @@
 #include "PerfControl.h"
 #include "WholeGame.h"
 #include "enemy/EnemyBoss.h"
+#include "scene/RunDataEdit.h"
 
 namespace {
 
@@ -54,14 +62,19 @@ struct TICKSCENE {
     uint8_t nStage;
     uint8_t nPart;
     uint8_t nShot;  // a cut-scene's shot, or kAnyShot
+    uint8_t nPlay;  // PLAY_*: a stage's play is the player's, a demo or a replay
+    uint8_t nNext;  // the state a stage's fade leads to, when not to a load
 };
+
+enum { PLAY_GAME = 0, PLAY_DEMO, PLAY_REPLAY };
 
 // A cut-scene's shots taken together.
 const uint8_t kAnyShot = 255;
 
 bool operator==(const TICKSCENE& a, const TICKSCENE& b)
 {
-    return a.nState == b.nState && a.nStage == b.nStage && a.nPart == b.nPart && a.nShot == b.nShot;
+    return a.nState == b.nState && a.nStage == b.nStage && a.nPart == b.nPart && a.nShot == b.nShot &&
+           a.nPlay == b.nPlay && a.nNext == b.nNext;
 }
 
 struct TICKCOST {
@@ -90,13 +103,19 @@ const char* PartName(int nPart)
     return nPart >= 0 && nPart < static_cast<int>(std::size(s_szNames)) ? s_szNames[nPart] : "?";
 }
 
-// "stage 3 boss death", "ending shot 4 message box", "loading stage 2", "title".
+// "stage 3 boss death", "ending shot 4 message box", "loading stage 2", "title", "demo stage 1",
+// "replay stage fade 1 to title".
 std::string SceneName(const TICKSCENE& scene)
 {
+    static const char* const s_szPlays[] = {"", "demo ", "replay "};
     std::string strName = StateName(scene.nState);
     switch (scene.nState) {
     case CGame::STATE_STAGE:
     case CGame::STATE_STAGE_FADE:
+        strName = s_szPlays[scene.nPlay] + strName + " " + std::to_string(scene.nStage);
+        if (scene.nNext != CGame::STATE_NONE)
+            strName += std::string(" to ") + StateName(scene.nNext);
+        break;
     case CGame::STATE_LOADING:
     case CGame::STATE_LOADING_FADE:
         strName += " " + std::to_string(scene.nStage);
@@ -135,12 +154,14 @@ PERFFILTER ReadPerfFilter()
     return filter;
 }
 
-// The whole game played with every tick from the opening to the end of the ending timed.
+// The whole game played with every tick from the opening to the end of the ending timed; or, from
+// the start, every tick from the first title on.
 class CTickTimedRun : public CPlaythrough {
 public:
-    CTickTimedRun(CHostHeadless& host, const PERFFILTER& filter) : CPlaythrough(host), m_Host(host), m_Filter(filter)
+    CTickTimedRun(CHostHeadless& host, const PERFFILTER& filter, bool bFromTitle = false)
+        : CPlaythrough(host), m_Host(host), m_Filter(filter), m_bFromTitle(bFromTitle)
     {
-        m_bWatchOpening = true;
+        m_bWatchOpening = !bFromTitle;
         m_Ticks.reserve(kWholeGameMaxTicks);
     }
 
@@ -173,10 +194,10 @@ private:
     void NoteTiming()
     {
         const int nState = GetState();
-        if (!m_bTiming && !m_bEndingSeen && nState == STATE_OPENING)
-            m_bTiming = true;
+        if (!m_bTiming && !m_bEndingSeen && !m_bTimed && nState == (m_bFromTitle ? STATE_TITLE : STATE_OPENING))
+            m_bTiming = m_bTimed = true;
         const bool bEnding = nState == STATE_ENDING || nState == STATE_ENDING_FADE;
-        if (m_bTiming && m_bEndingSeen && !bEnding && ++m_nTicksAfterEnding > kWindowTicks) {
+        if (m_bTiming && !m_bFromTitle && m_bEndingSeen && !bEnding && ++m_nTicksAfterEnding > kWindowTicks) {
             m_bTiming = false;
             CPerfControl::Enable(false);
         }
@@ -205,9 +226,14 @@ private:
 
     TICKSCENE SceneNow()
     {
-        TICKSCENE scene = {static_cast<uint8_t>(GetState()), static_cast<uint8_t>(GetStageNumber()), PART_NONE, 0};
+        TICKSCENE scene = {static_cast<uint8_t>(GetState()), static_cast<uint8_t>(GetStageNumber()), PART_NONE, 0,
+                           PLAY_GAME, STATE_NONE};
         if (GetState() == STATE_STAGE)
             scene.nPart = static_cast<uint8_t>(StagePart());
+        if (GetState() == STATE_STAGE || GetState() == STATE_STAGE_FADE)
+            scene.nPlay = IsDemo() ? PLAY_DEMO : IsReplay() ? PLAY_REPLAY : PLAY_GAME;
+        if (GetState() == STATE_STAGE_FADE && GetNextState() != STATE_LOADING)
+            scene.nNext = static_cast<uint8_t>(GetNextState());
         if (GetState() == STATE_OPENING || GetState() == STATE_ENDING) {
             COpening& cutScene = GetState() == STATE_OPENING ? GetOpening() : GetEnding();
             scene.nShot = static_cast<uint8_t>(std::min(cutScene.GetScript().GetShot(), kAnyShot - 1));
@@ -231,8 +257,10 @@ private:
 
     CHostHeadless& m_Host;
     const PERFFILTER m_Filter;
+    const bool m_bFromTitle;
     std::vector<TICKCOST> m_Ticks;
     bool m_bTiming = false;
+    bool m_bTimed = false;
     bool m_bEndingSeen = false;
     bool m_bSceneSampled = false;
     // The ending's last scene lets go of it on the ticks after: a second of them is timed.
@@ -385,6 +413,152 @@ void BM_WholeGameTicks(benchmark::State& state)
     state.counters["cpu"] = nCpu;
 }
 
+// The stage ridden this long before she quits or is put out.
+const uint32_t kRideTicks = 1200;
+// Room for the title's count-down, a demo, three rides, a replay and the screens between.
+const uint32_t kFadeRunMaxTicks = 30000;
+
+// What the player does beside the playthrough in a timed run of the fades: leaves the title alone
+// until a demo has run, then starts a game and quits it from the pause menu, starts another and is
+// put out; or, on data without the ending, clears the one stage and watches the provisional ending.
+struct FADESCRIPT {
+    bool bProvisional = false;
+    int nRides = 0;
+    uint32_t nRideTicks = 0;
+    int nLastState = CGame::STATE_NONE;
+
+    void Step(CPlaythrough& game, CHostHeadless& host)
+    {
+        const int nState = game.GetState();
+        if (nState == CGame::STATE_LOGO_BAR || bProvisional)
+            game.m_nTitleLook = 0;
+        if (nState == CGame::STATE_STAGE && !game.IsReplay())
+            Ride(game);
+        // Held from the start: the provisional ending takes a key once it has been shown its while.
+        if (nState == CGame::STATE_ENDING_KARI && !host.IsKeyDown('X'))
+            host.PressKey('X');
+        if (nState == CGame::STATE_ENDING_KARI_FADE && host.IsKeyDown('X'))
+            host.ReleaseKey('X');
+        nLastState = nState;
+    }
+
+    void Ride(CPlaythrough& game)
+    {
+        if (nLastState != CGame::STATE_STAGE) {
+            nRides++;
+            nRideTicks = 0;
+        }
+        if (++nRideTicks != kRideTicks)
+            return;
+        CStage& stage = game.GetStage();
+        if (bProvisional)
+            stage.SetState(STAGE_STATE_CLEARED);
+        else if (nRides == 1)
+            stage.SetState(STAGE_STATE_QUIT);
+        else
+            stage.StartGameOver();
+    }
+};
+
+// Plays one run of the fades, every tick from the first title timed; false when it did not come back
+// to the title at its end.
+bool PlayFades(bool bProvisional, const PERFFILTER& filter, std::vector<TICKCOST>* pTicks)
+{
+    CHostHeadless host;
+    host.SetQuiet(true);
+    CTickTimedRun game(host, filter, true);
+    game.m_bGoOnAfterGameOver = true;
+    game.m_bWatchReplay = !bProvisional;
+    game.m_nTitleLook = INT32_MAX;
+    FADESCRIPT script;
+    script.bProvisional = bProvisional;
+    CHostHeadless* pHost = &host;
+    FADESCRIPT* pScript = &script;
+    game.m_OnUpdate = [pScript, pHost](CPlaythrough& g) { pScript->Step(g, *pHost); };
+    RunOnHost(host, game, kFadeRunMaxTicks);
+    game.m_OnUpdate = nullptr;
+    CPerfControl::Enable(false);
+    *pTicks = game.GetTicks();
+    return game.GetPhase() == CPlaythrough::PHASE_DONE && game.GetFailure().empty();
+}
+
+// The worst tick of the stage fade that leads to nNext from a play of nPlay, and the worst of the
+// second after the fade (its CPU time is that tick's); false when the run had no such fade.
+bool ReportFade(benchmark::State& state, const std::vector<TICKCOST>& ticks, const char* pszName, int nPlay, int nNext)
+{
+    size_t nWorst = ticks.size(), nWorstCpu = ticks.size(), nWorstAfter = ticks.size();
+    size_t nEnd = 0;
+    for (size_t i = 0; i < ticks.size(); i++) {
+        const TICKSCENE& scene = ticks[i].scene;
+        if (scene.nState != CGame::STATE_STAGE_FADE || scene.nPlay != nPlay || scene.nNext != nNext)
+            continue;
+        if (nWorst == ticks.size() || ticks[i].fMs > ticks[nWorst].fMs)
+            nWorst = i;
+        if (nWorstCpu == ticks.size() || ticks[i].fCpuMs > ticks[nWorstCpu].fCpuMs)
+            nWorstCpu = i;
+        nEnd = i + 1;
+    }
+    if (nWorst == ticks.size())
+        return false;
+    for (size_t i = nEnd; i < nEnd + kWindowTicks && i < ticks.size(); i++) {
+        if (nWorstAfter == ticks.size() || ticks[i].fMs > ticks[nWorstAfter].fMs)
+            nWorstAfter = i;
+    }
+    const std::string strName = pszName;
+    state.counters[strName + "_ms"] = ticks[nWorst].fMs;
+    state.counters[strName + "_cpu_ms"] = ticks[nWorstCpu].fCpuMs;
+    if (nWorstAfter == ticks.size())
+        return false;
+    state.counters[strName + "_after_ms"] = ticks[nWorstAfter].fMs;
+    state.counters[strName + "_after_cpu_ms"] = ticks[nWorstAfter].fCpuMs;
+    std::fprintf(stderr, "%-12s %.3f ms (cpu %.3f), %s; the second after: %.3f ms (cpu %.3f), %s\n", pszName,
+                 ticks[nWorst].fMs, ticks[nWorstCpu].fCpuMs, TickName(ticks, nWorst).c_str(), ticks[nWorstAfter].fMs,
+                 ticks[nWorstAfter].fCpuMs, TickName(ticks, nWorstAfter).c_str());
+    return true;
+}
+
+void BM_FadeTicks(benchmark::State& state)
+{
+    const int nCpu = PinToOneCore();
+    const PERFFILTER filter = ReadPerfFilter();
+    for (auto _ : state) {
+        std::vector<TICKCOST> ticks, provisional;
+        bool bPlayed = false, bProvisional = false;
+        {
+            CDataFolder folder(0);
+            bPlayed = folder.IsReady() && PlayFades(false, filter, &ticks);
+        }
+        {
+            CDataFolder folder(0);
+            bProvisional = folder.IsReady() && SetParam("PLAY_ENDING", 0) && SetParam("MAX_STAGE_NUM", 1) &&
+                           PlayFades(true, filter, &provisional);
+        }
+        if (!bPlayed || !bProvisional) {
+            state.SkipWithError("a run of the fades did not come back to the title");
+            break;
+        }
+        bool bAll = ReportFade(state, ticks, "demo_end", PLAY_DEMO, CGame::STATE_LOGO_BAR);
+        bAll = ReportFade(state, ticks, "pause_quit", PLAY_GAME, CGame::STATE_TITLE) && bAll;
+        bAll = ReportFade(state, ticks, "game_over", PLAY_GAME, CGame::STATE_REPLAY_SELECT) && bAll;
+        bAll = ReportFade(state, ticks, "replay_end", PLAY_REPLAY, CGame::STATE_TITLE) && bAll;
+        bAll = ReportFade(state, provisional, "provisional", PLAY_GAME, CGame::STATE_ENDING_KARI) && bAll;
+        if (!bAll) {
+            state.SkipWithError("a fade was not played");
+            break;
+        }
+        double fAllMs = 0.0;
+        for (const TICKCOST& tick : ticks)
+            fAllMs += tick.fMs;
+        for (const TICKCOST& tick : provisional)
+            fAllMs += tick.fMs;
+        state.SetIterationTime(fAllMs / 1000.0);
+        ticks.insert(ticks.end(), provisional.begin(), provisional.end());
+        PrintScenes(ticks);
+    }
+    state.counters["cpu"] = nCpu;
+}
+
 } // namespace
 
 BENCHMARK(BM_WholeGameTicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FadeTicks)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

@@ -171,10 +171,6 @@ void CGame::Update()
 
 void CGame::Render(IDirectDrawSurface7* lpDest, IDirect3DDevice7* lpDevice)
 {
-    if (m_bUnloadLeftEnding) {
-        m_Ending.Unload();
-        m_bUnloadLeftEnding = 0;
-    }
     RunTransition(lpDevice);
     DrawScene(lpDest, lpDevice);
 }
@@ -297,7 +293,7 @@ void CGame::RestartCutScene(COpening& player, const char* pszFolder, IDirect3DDe
 
 void CGame::ChangeState(int nState, IDirect3DDevice7* lpDevice)
 {
-    FinishStageUnload();
+    FinishUnloadOnly();
     const int nPrevState = m_nState;
     switch (nState) {
     case STATE_LOGO:
@@ -424,6 +420,10 @@ void CGame::LoadInThread(IDirect3DDevice7* lpDevice)
     if (m_bUnloadLeftStage) {
         m_Stage.UnloadStageData();
         m_bUnloadLeftStage = 0;
+    }
+    if (m_bUnloadLeftEnding) {
+        m_Ending.Unload();
+        m_bUnloadLeftEnding = 0;
     }
     if (m_bUnloadOnly) {
         m_bLoadDone.store(1, std::memory_order_release);
@@ -603,11 +603,13 @@ void CGame::RunTransition(IDirect3DDevice7* lpDevice)
         break;
     case STATE_ENDING_FADE:
         if (IsFaded()) {
-            // Its pictures go on the next tick: freeing them beside the replay list's reading of
-            // its slots took some 1 ms of this one.
+            // Its voices stop now; its pictures and script go on the loading thread once the next
+            // scene has been entered: freeing them took some 1 ms of a tick, beside the replay
+            // list's reading of its slots on this one or alone on the next.
             m_Ending.HaltVoices();
             m_bUnloadLeftEnding = 1;
             ChangeStateFaded(GetParamInt("PLAY_ENDING", 0, 1) ? STATE_REPLAY_SELECT : STATE_TITLE, lpDevice);
+            StartUnloadOnly();
         }
         break;
     case STATE_SETTINGS_FADE:
@@ -677,6 +679,8 @@ void CGame::AfterReplaySelect(IDirect3DDevice7* lpDevice)
 {
     const int nResult = m_ReplaySel.GetResult();
     if (nResult == CReplaySel::RESULT_SAVE) {
+        // The score is read from the stage: the stage left has gone first, as on every entry.
+        FinishUnloadOnly();
         FollowReplaySave(lpDevice);
         return;
     }
@@ -896,8 +900,8 @@ void CGame::AfterStageFade(IDirect3DDevice7* lpDevice)
         return;
     }
     LeaveStage();
-    // Read before a load's worker starts, which clears the flag.
-    const bool bUnloadHere = m_bUnloadLeftStage && m_nNextState != STATE_LOADING;
+    // A load's own worker unloads it first.
+    const bool bUnloadHere = m_nNextState != STATE_LOADING;
     CKeyRecorder* pRecorder = CKeyRecorder::GetInstance();
     pRecorder->CloseTrack();
     if (m_nNextState == STATE_LOADING && !m_bToEnding) {
@@ -909,11 +913,11 @@ void CGame::AfterStageFade(IDirect3DDevice7* lpDevice)
     ChangeStateFaded(m_nNextState, lpDevice);
     // Once the next state's entry has run, as it ran after the unload before.
     if (bUnloadHere) {
-        StartStageUnload();
+        StartUnloadOnly();
     }
 }
 
-void CGame::StartStageUnload()
+void CGame::StartUnloadOnly()
 {
     m_bLoadDone = 0;
     m_bUnloadOnly = 1;
@@ -921,11 +925,11 @@ void CGame::StartStageUnload()
     m_pLoading = new CLoading(&m_LoadingInfo, this);
     if (!m_pLoading->HasThread()) {
         LoadInThread(nullptr);
-        FinishStageUnload();
+        FinishUnloadOnly();
     }
 }
 
-void CGame::FinishStageUnload()
+void CGame::FinishUnloadOnly()
 {
     if (!m_bUnloadOnly) {
         return;
@@ -939,16 +943,14 @@ void CGame::FinishStageUnload()
     m_bUnloadOnly = 0;
 }
 
-// Before a load, the stage's sounds go now (its requests of this tick must find them gone) and the
-// loading thread lets go of the rest first thing, behind the loading picture: freeing the stage's
-// objects and pictures, whose pages go back to the system, took 1 to 2 ms of the tick the fade ends
-// in. So it does for the title or the logo after a demo, a replay or a quit from the pause menu.
+// The stage's sounds go now (its requests of this tick must find them gone) and the loading thread
+// lets go of the rest: first thing before a load, behind the loading picture, and once the next
+// scene has been entered otherwise. Freeing the stage's objects and pictures, whose pages go back
+// to the system, took 0.5 to 2 ms of the tick the fade ends in. The replay list shares the stage's
+// registries with its cursor, but only on its entry, which runs before the worker starts, and
+// every later entry waits for the worker.
 void CGame::LeaveStage()
 {
-    if (m_nNextState != STATE_LOADING && m_nNextState != STATE_TITLE && m_nNextState != STATE_LOGO_BAR) {
-        m_Stage.UnloadStage();
-        return;
-    }
     m_Stage.ReleaseStageSounds();
     m_bUnloadLeftStage = 1;
 }

@@ -145,7 +145,7 @@ private:
     void EnterStartMenu();
     void EnterTitle(int nPrevState);
     void EnterStage();
-    // Unloads the stage after its fade, or leaves the unloading to the load that comes next.
+    // Leaves the unloading of the stage after its fade to the loading thread.
     void LeaveStage();
     void EnterCutScene(COpening& player, const char* pszPack, const char* pszWave, const char* pszCueKey);
     void SetHandlers(PFNUPDATE pfnUpdate, PFNDRAW pfnDraw);
@@ -175,11 +175,11 @@ private:
     // Deletes the loader once its worker has ended; false (the loader kept) when a load still
     // runs after LOAD_WAIT_MAX_MS.
     bool WaitForLoader();
-    // A stage left for the title or the logo lets go of its data on the loading thread, as before a
-    // load; the main thread waits for it at the next change of state, before it touches anything the
-    // stage's objects are registered in.
-    void StartStageUnload();
-    void FinishStageUnload();
+    // A stage left for anything but a load, or the ending faded out, lets go of its data on the
+    // loading thread, as before a load; the main thread waits for it at the next change of state,
+    // before it touches anything the stage's objects are registered in.
+    void StartUnloadOnly();
+    void FinishUnloadOnly();
     // Hands the stage what it calls in the libraries above it: the item factory and pool, the
     // option icons and the CONSTRUCTIVE bonus.
     void WireStage();
@@ -252,12 +252,13 @@ private:
     // Written by the loading thread before the load-done flag, read after it.
     int m_bLoadFailed = 0;
     int m_bToEnding = 0;
-    // The stage left for a load still holds its data, which the loading thread unloads first. Set
-    // before the thread starts; the main thread reads it only once the load is done.
+    // The stage left still holds its data, which the loading thread unloads (first, before a load).
+    // Set before the thread starts; the main thread reads it only once the thread has ended.
     int m_bUnloadLeftStage = 0;
-    // The loading thread only unloads the stage left (StartStageUnload). Set before it starts.
+    // The loading thread only unloads what was left (StartUnloadOnly). Set before it starts.
     int m_bUnloadOnly = 0;
-    // The ending faded out still holds its pictures and script, let go a tick later.
+    // The ending faded out still holds its pictures and script, which the loading thread lets go
+    // of. Set before the thread starts; the main thread reads it only once the thread has ended.
     int m_bUnloadLeftEnding = 0;
     CFadePlane m_Fader;
     // timeGetTime at the start of the running load, for the log.

@@ -72,6 +72,16 @@ void WriteDemoReplay(int nStage, int nFrames = 6000)
     CTempFolder::Put(szName, EncodeReplay(image));
 }
 
+// The map rows the stage holds; none once it is unloaded. Read only where no worker unloads it.
+int StageRows(CGame& game)
+{
+    int nRows = 0;
+    for (int nLayer = 0; nLayer < BG_NUM; nLayer++)
+        for (int nRow = 0; nRow < MAX_ROW_NUM; nRow++)
+            nRows += game.GetStage().GetStageData().GetRowCount(nLayer, nRow);
+    return nRows;
+}
+
 } // namespace
 
 TEST_F(GameRun, DebugStartShowsTheLoadingPictureOnThePrimaryUntilTheStageRuns)
@@ -440,6 +450,8 @@ TEST_F(GameRun, ClearingWhenTheNextStageHasNoDefinitionEndsTheRunWithTheEnding)
     MakeStageData();
     std::filesystem::remove("GameData/Stage02/Stage.txt");
     std::string strEndingFolder;
+    // The ending is let go of beside the replay list, and gone by the time the list is left.
+    std::string strFolderAtTitle = "?";
     int bSaveMode = -1;
     m_Game.m_OnRender = [&](CObservedGame& game) {
         switch (game.GetState()) {
@@ -455,6 +467,7 @@ TEST_F(GameRun, ClearingWhenTheNextStageHasNoDefinitionEndsTheRunWithTheEnding)
             bSaveMode = game.GetReplaySel().IsSaveMode();
             break;
         case CGame::STATE_TITLE:
+            strFolderAtTitle = game.GetEnding().GetFolder();
             game.m_OnRender = nullptr;
             CloseSoon();
             break;
@@ -465,6 +478,7 @@ TEST_F(GameRun, ClearingWhenTheNextStageHasNoDefinitionEndsTheRunWithTheEnding)
     ASSERT_EQ(Run(kLongRun), 0);
     EXPECT_EQ(Prefix(m_Game.States(), 11), (States{3, 4, 15, 16, 3, 4, 19, 20, 7, 8, 13}));
     EXPECT_EQ(strEndingFolder, ENDING_FOLDER);
+    EXPECT_EQ(strFolderAtTitle, "");
     EXPECT_EQ(bSaveMode, 1);
 }
 
@@ -473,8 +487,11 @@ TEST_F(GameRun, WithoutTheEndingTheLastClearShowsTheProvisionalEndingThenSaving)
     MakeStageData();
     SetParam("PLAY_ENDING", "0");
     SetParam("MAX_STAGE_NUM", "1");
+    // The stage is let go of beside the provisional ending, and gone by the time it ends.
+    int nRowsInStage = 0, nRowsAtFade = -1;
     m_Game.m_OnRender = [&](CObservedGame& game) {
         if (game.GetState() == CGame::STATE_STAGE) {
+            nRowsInStage = StageRows(game);
             game.GetStage().SetState(STAGE_STATE_CLEARED);
         } else if (game.GetState() == CGame::STATE_ENDING_KARI) {
             // Held from the start: it only counts once the picture has been shown its ten seconds.
@@ -485,6 +502,8 @@ TEST_F(GameRun, WithoutTheEndingTheLastClearShowsTheProvisionalEndingThenSaving)
                 m_Host.WriteLastFrame((std::string(pszLook) + "/ending-kari.png").c_str());
             }
         } else if (game.GetState() == CGame::STATE_ENDING_KARI_FADE) {
+            if (nRowsAtFade < 0)
+                nRowsAtFade = StageRows(game);
             m_Host.ReleaseKey('X');
             EXPECT_TRUE(game.GetEndingKari().GetState() == CEndingKari::STATE_ENDED);
         } else if (game.GetState() == CGame::STATE_TITLE) {
@@ -498,6 +517,8 @@ TEST_F(GameRun, WithoutTheEndingTheLastClearShowsTheProvisionalEndingThenSaving)
     EXPECT_GE(nShown, 600u);
     EXPECT_LE(nShown, 620u);
     EXPECT_TRUE(m_Game.GetEndingKari().IsStopped());
+    EXPECT_GT(nRowsInStage, 0);
+    EXPECT_EQ(nRowsAtFade, 0);
 }
 
 TEST_F(GameRun, LeavingAStageOffersSavingButAPauseQuitGoesToTheTitle)
@@ -505,10 +526,15 @@ TEST_F(GameRun, LeavingAStageOffersSavingButAPauseQuitGoesToTheTitle)
     MakeStageData();
     m_Game.m_bStartFromTitle = true;
     int nVisit = 0;
+    // The stage is let go of beside the replay list, and gone by the time the list is left.
+    int nRowsInStage = 0, nRowsAtListFade = -1;
     m_Game.m_OnRender = [&](CObservedGame& game) {
         if (game.GetState() == CGame::STATE_STAGE && game.Visits(CGame::STATE_STAGE) > nVisit) {
             nVisit = game.Visits(CGame::STATE_STAGE);
+            nRowsInStage = StageRows(game);
             game.GetStage().SetState(nVisit == 1 ? STAGE_STATE_LEAVE : STAGE_STATE_QUIT);
+        } else if (game.GetState() == CGame::STATE_REPLAY_SELECT_FADE && nRowsAtListFade < 0) {
+            nRowsAtListFade = StageRows(game);
         } else if (game.GetState() == CGame::STATE_TITLE && game.Visits(CGame::STATE_TITLE) == 2) {
             game.m_OnRender = nullptr;
             CloseSoon();
@@ -517,6 +543,8 @@ TEST_F(GameRun, LeavingAStageOffersSavingButAPauseQuitGoesToTheTitle)
     ASSERT_EQ(Run(kLongRun), 0);
     // A normal end saves (7, back to the title); the second run is quit from the pause menu.
     EXPECT_EQ(m_Game.States(), (States{3, 4, 15, 16, 7, 8, 13, 14, 11, 12, 3, 4, 15, 16, 13}));
+    EXPECT_GT(nRowsInStage, 0);
+    EXPECT_EQ(nRowsAtListFade, 0);
 }
 
 TEST_F(GameRun, DemoPlayCyclesOverTheDemosThereAreAndEndsInTheLogoBar)

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/input/KeyRecorder.h"
+#include "player/GameOver.h"
 #include "scene/Script.h"
 
 namespace {
@@ -104,7 +105,10 @@ void CPlaythrough::PlayStage()
 {
     CKeyRecorder* pRec = CKeyRecorder::GetInstance();
     if (m_nPhase == PHASE_PLAY && m_strFailure.empty() && CStageRider::OutOf(*this) != RIDEOUT_NONE) {
-        GiveUp(CStageRider::OutOf(*this));
+        if (m_bGoOnAfterGameOver)
+            ChooseTitle();
+        else
+            GiveUp(CStageRider::OutOf(*this));
         return;
     }
     if (m_nPhase != PHASE_PLAY || pRec->GetMode() != KEYREC_MODE_RECORD) {
@@ -128,6 +132,20 @@ void CPlaythrough::GiveUp(RIDEOUT eOut)
     m_nPhase = PHASE_DONE;
     ReleaseAll();
     CloseSoon();
+}
+
+void CPlaythrough::ChooseTitle()
+{
+    IGameOver* pOver = GetStage().GetScreens().pGameOver;
+    if (!pOver || pOver->GetState() != CGameOver::STATE_MENU || pOver->GetChoice() != GAMEOVER_CHOICE_NONE) {
+        m_nMenuPasses = 0;
+        ReleaseAll();
+        return;
+    }
+    // Down pressed and let go once (the menu starts on CONTINUE), then Z until the choice is made.
+    const int nKey = m_nMenuPasses < 2 ? VK_DOWN : 'Z';
+    Hold(nKey, m_nMenuPasses % 2 == 0);
+    m_nMenuPasses++;
 }
 
 void CPlaythrough::CloseSoon()

@@ -3,7 +3,8 @@
 // choices, every stage ridden by the stage rider to its boss and its tally, the ending watched with
 // Ctrl where it waits, the run saved into a slot, and then, when asked, that replay chosen from the
 // title's REPLAY and watched to its end. A game over ends the run at once: the player closes the
-// window and the failure says where and why. Keys change between passes, as a player's do: after each
+// window and the failure says where and why; unless asked to go on, when she chooses the title on the
+// game-over menu, which leads to the replay list. Keys change between passes, as a player's do: after each
 // update pass, for the next. Back at the title at the end, the player closes the window.
 #pragma once
 #include <cstdint>
@@ -35,6 +36,8 @@ public:
     int m_nSaveSlot = 1;
     // After saving, the replay is chosen from the title and watched; else the run ends at the title.
     bool m_bWatchReplay = true;
+    // At a game over she chooses the title and the run goes on, instead of the window closing.
+    bool m_bGoOnAfterGameOver = false;
     // After every update pass; the test samples the game here.
     std::function<void(CPlaythrough&)> m_OnUpdate;
 
@@ -50,6 +53,8 @@ private:
     void PlayTitle();
     void PlayStage();
     void GiveUp(RIDEOUT eOut);
+    // Down to the title on the game-over menu, and Z.
+    void ChooseTitle();
     void CloseSoon();
     // Ctrl where a scene of the cut-scene waits for a key, as someone watching does.
     void WatchCutScene(COpening& cutScene);
@@ -68,6 +73,7 @@ private:
     int m_nTyped = 0;
     int m_nTitlePasses = 0;
     int m_nRiddenStage = 0;
+    int m_nMenuPasses = 0;
     bool m_bClosing = false;
     std::vector<int> m_States;
     std::vector<uint32_t> m_StateTicks;
