@@ -368,7 +368,22 @@ struct ROWS {
     int64_t nRowT, nRowB;
     bool bBlackRowsSkip;  // v is the same along a row: rows whose texels are all black add nothing
     unsigned nGroups = kAllGroups;  // the attribute groups the spans read
+    bool bBlackEndsSkip = false;  // so are those at the top and the bottom, looked at before any edge
 };
+
+// Drops the rows at the top and the bottom whose texel rows are all black (bBlackEndsSkip): a
+// sprite's picture seldom fills its texture, whose black rows would each cost an edge step and a
+// look at the texture. Only the row's v is found for them, as its span would find it.
+void DropBlackEndRows(const PIXELSTATE& ps, ROWS* pRows)
+{
+    const PLANES& pl = *pRows->pPlanes;
+    while (pRows->nRowT <= pRows->nRowB && IsBlackRow(ps, pl, pRows->nRowT)) {
+        pRows->nRowT++;
+    }
+    while (pRows->nRowB > pRows->nRowT && IsBlackRow(ps, pl, pRows->nRowB)) {
+        pRows->nRowB--;
+    }
+}
 
 // A level edge limits no column: a row centre is inside it when dx * (yc - ay) >= its bias, which
 // for a top edge (going right, owning its pixels) is yc >= ay and for a bottom edge yc < ay. So it
@@ -492,6 +507,9 @@ template <class F>
 void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
 {
     ROWS rows = rowsIn;
+    if (rows.bBlackEndsSkip) {
+        DropBlackEndRows(ps, &rows);
+    }
     const EDGE* e = rows.e;
     const EDGE* pLeft[2] = {};
     const EDGE* pRight[2] = {};
@@ -549,6 +567,9 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
     wrapped.bBlackRowsSkip = false;
     wrapped.nGroups = 0;
     const PLANES& pl = *rows.pPlanes;
+    // The spans skip a black texel row only where v stays the same along it (see ShadeWrappedSpan);
+    // with no change in v at all each row's v is the one IsBlackRow finds.
+    wrapped.bBlackEndsSkip = ts.bBounds && pl.dx[ATTR_V] == 0.0f;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
     ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
         const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
@@ -1021,7 +1042,7 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     if (bTexFast) {
         MakeTexSpans(ps, pl.base, pl.dx, pl.dy, &ts);
     }
-    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip};
+    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip};
 #if defined(__SSE2__)
     // The game's glows and sprites: one colour throughout, each span shaded the same way.
     if (bTexFast && ts.bEights && ts.bFixedColor) {
