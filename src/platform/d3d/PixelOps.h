@@ -1283,13 +1283,15 @@ template <int kMode, bool kFew, bool kDepth, class NEXT>
 [[gnu::always_inline]] inline void ShadeGroups(const SPANSIMD& k, uint16_t* pD, int x, int n, long lPitch,
                                                const SPANDEPTH* pDepth, NEXT next)
 {
-    for (int i = 0; i < n; i += 8) {
-        const int m = kFew ? n : std::min(8, n - i);
+    int i = 0;
+    // The whole groups, whose eight pixels the row holds, need none of the checks of the last.
+    for (; !kFew && i + 8 <= n; i += 8) {
+        ShadeGroup<kMode, kDepth>(k, pD + i, GatherLanes<8>(next), 8, true, pDepth, i, x + i);
+    }
+    if (i < n) {
+        const int m = n - i;
         ShadeGroup<kMode, kDepth>(k, pD + i, m <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next), m,
                                   x + i + 8 <= lPitch, pDepth, i, x + i);
-        if (kFew) {
-            break;
-        }
     }
 }
 
@@ -1313,12 +1315,20 @@ template <int kMode, bool kFew, bool kDepth>
         const uint16_t* pRow = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch);
         const int64_t nFirst = (nU >> 32) & nMaskU;
         if (!kFew && nDU == (uint64_t)1 << 32 && nFirst + n <= ps.nTexW) {
-            for (int i = 0; i < n; i += 8) {
-                const int m = std::min(8, n - i);
-                const uint16_t* pIn = pRow + nFirst + i;
+            const uint16_t* pIn = pRow + nFirst;
+            int i = 0;
+            // A whole group's eight texels and pixels lie inside the span, so inside the texture
+            // row and the target row.
+            for (; i + 8 <= n; i += 8) {
+                ShadeGroup<kMode, kDepth>(*ts.pK, pD + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i)), 8,
+                                          true, pDepth, i, x + i);
+            }
+            if (i < n) {
+                const int m = n - i;
                 // Read whole where the row holds eight texels from there.
-                const __m128i raw = nFirst + i + 8 <= ps.nTexW ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn))
-                                                                : LoadUpTo8(pIn, m);
+                const __m128i raw = nFirst + i + 8 <= ps.nTexW
+                                        ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i))
+                                        : LoadUpTo8(pIn + i, m);
                 ShadeGroup<kMode, kDepth>(*ts.pK, pD + i, raw, m, x + i + 8 <= lPitch, pDepth, i, x + i);
             }
             return;
@@ -1405,9 +1415,10 @@ inline bool IsBlackWrappedRow(const PIXELSTATE& ps, int64_t nV)
 // line: the short spans are most.
 template <int kMode, bool kDepth>
 [[gnu::noinline]] void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
-                                        int64_t nU, int64_t nV, SPANDEPTH depth)
+                                        int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
     int nLo = 0, nHi = n;
+    SPANDEPTH depth;
     if (ts.bBounds) {
         AroundNonBlack(ps, ts, nU, nV, n, &nLo, &nHi);
         if (nLo >= nHi) {
@@ -1417,10 +1428,12 @@ template <int kMode, bool kDepth>
         nU = (int64_t)((uint64_t)nU + (uint64_t)nLo * (uint64_t)ts.nDU);
         nV = (int64_t)((uint64_t)nV + (uint64_t)nLo * (uint64_t)ts.nDV);
         if (kDepth) {
+            depth = *pDepth;
             depth.pZ += nLo;
+            pDepth = &depth;
         }
     }
-    ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, &depth);
+    ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
 }
 
 // A span [x0, x1) of row y of such a triangle whose texture is wrapped by mask, without depth or
@@ -1436,14 +1449,16 @@ template <int kMode, bool kDepth>
         return;
     }
     uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
-    SPANDEPTH depth = {};
+    // Without depth the spans never look at it.
+    SPANDEPTH depth;
     if (kDepth) {
         depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x0, _mm_set1_epi16((short)z16), ps.lZPitch};
     }
+    const SPANDEPTH* pDepth = kDepth ? &depth : nullptr;
     if (n <= kFewPixels) {
-        ShadeRunWrapped<kMode, true, kDepth>(ps, ts, pD, x0, n, nU, nV, &depth);
+        ShadeRunWrapped<kMode, true, kDepth>(ps, ts, pD, x0, n, nU, nV, pDepth);
     } else {
-        ShadeLongWrapped<kMode, kDepth>(ps, ts, pD, x0, n, nU, nV, depth);
+        ShadeLongWrapped<kMode, kDepth>(ps, ts, pD, x0, n, nU, nV, pDepth);
     }
 }
 

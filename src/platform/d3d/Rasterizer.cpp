@@ -296,10 +296,16 @@ void SetupPlanes(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c, const int
 // Whether the texel row of row y of a triangle whose v does not change along rows is all black.
 // The span computes v as base + dx * fx + dy * fy; with dx 0 the middle term is a zero, which
 // leaves the sum as it is, whatever the span's first pixel.
-bool IsBlackRow(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
+// v in texels at row y of such a triangle, before TexelFixed.
+float RowTexels(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
 {
     const float fy = (float)y + 0.5f - pl.y0;
-    return IsBlackTexelRow(ps, TexelFixed((pl.base[ATTR_V] + pl.dy[ATTR_V] * fy) * ps.fTexH));
+    return (pl.base[ATTR_V] + pl.dy[ATTR_V] * fy) * ps.fTexH;
+}
+
+bool IsBlackRow(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
+{
+    return IsBlackTexelRow(ps, TexelFixed(RowTexels(ps, pl, y)));
 }
 
 // One edge as an integer function of the pixel centre; Test(x) tells whether a centre is inside.
@@ -368,7 +374,72 @@ struct ROWS {
     int64_t nRowT, nRowB;
     bool bBlackRowsSkip;  // v is the same along a row: rows whose texels are all black add nothing
     unsigned nGroups = kAllGroups;  // the attribute groups the spans read
+    bool bBlackEndsSkip = false;  // so are those at the top and the bottom, looked at before any edge
 };
+
+// How many of the nCount rows from y0 on, going by nStep (1 or -1), have black texel rows one
+// after another from the first, as IsBlackRow finds them (see DropBlackEndRows).
+int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0, int64_t nStep, int64_t nCount)
+{
+    auto rowByRow = [&] {
+        int64_t n = 0;
+        while (n < nCount && IsBlackRow(ps, pl, y0 + nStep * n)) {
+            n++;
+        }
+        return n;
+    };
+    const int64_t yLast = y0 + nStep * (nCount - 1);
+    const float f0 = RowTexels(ps, pl, y0), fLast = RowTexels(ps, pl, yLast);
+    if (!(std::fabs(f0) < 1.0e9f && std::fabs(fLast) < 1.0e9f)) {
+        return rowByRow();
+    }
+    // Each step of the sum is rounded the same way, so v moves one way only from row to row, and
+    // TexelFixed keeps its order inside +-1e9: the texel index does too, from i0 to iLast.
+    const int64_t i0 = TexelFixed(f0) >> 32, iLast = TexelFixed(fLast) >> 32;
+    auto black = [&](int64_t i) { return IsBlackTexelRow(ps, i * ((int64_t)1 << 32)); };
+    if (!black(i0)) {
+        return 0;
+    }
+    // The black texel rows from i0 on towards iLast, as far as iEnd; a run longer than the
+    // texture goes round it or along a clamped edge, which rows one by one settle.
+    const int64_t nDir = iLast > i0 ? 1 : -1;
+    int64_t iEnd = i0;
+    while (iEnd != iLast && black(iEnd + nDir)) {
+        iEnd += nDir;
+        if ((iEnd - i0) * nDir > ps.nTexH) {
+            return rowByRow();
+        }
+    }
+    if (iEnd == iLast) {
+        return nCount;
+    }
+    // The rows whose index lies in [i0, iEnd] come first; the last of them is found by halves.
+    auto inside = [&](int64_t k) {
+        const int64_t i = TexelFixed(RowTexels(ps, pl, y0 + nStep * k)) >> 32;
+        return nDir > 0 ? i <= iEnd : i >= iEnd;
+    };
+    int64_t nIn = 0, nOut = nCount - 1;  // inside(nIn), !inside(nOut)
+    while (nOut - nIn > 1) {
+        const int64_t k = nIn + (nOut - nIn) / 2;
+        (inside(k) ? nIn : nOut) = k;
+    }
+    return nIn + 1;
+}
+
+// Drops the rows at the top and the bottom whose texel rows are all black (bBlackEndsSkip): a
+// sprite's picture seldom fills its texture, whose black rows would each cost an edge step and a
+// look at the texture. Only a few rows' v are found for them, as their spans would find them.
+void DropBlackEndRows(const PIXELSTATE& ps, ROWS* pRows)
+{
+    const PLANES& pl = *pRows->pPlanes;
+    if (pRows->nRowT > pRows->nRowB) {
+        return;
+    }
+    pRows->nRowT += BlackRowsFrom(ps, pl, pRows->nRowT, 1, pRows->nRowB - pRows->nRowT + 1);
+    if (pRows->nRowT < pRows->nRowB) {
+        pRows->nRowB -= BlackRowsFrom(ps, pl, pRows->nRowB, -1, pRows->nRowB - pRows->nRowT);
+    }
+}
 
 // A level edge limits no column: a row centre is inside it when dx * (yc - ay) >= its bias, which
 // for a top edge (going right, owning its pixels) is yc >= ay and for a bottom edge yc < ay. So it
@@ -492,6 +563,9 @@ template <class F>
 void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
 {
     ROWS rows = rowsIn;
+    if (rows.bBlackEndsSkip) {
+        DropBlackEndRows(ps, &rows);
+    }
     const EDGE* e = rows.e;
     const EDGE* pLeft[2] = {};
     const EDGE* pRight[2] = {};
@@ -549,6 +623,9 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
     wrapped.bBlackRowsSkip = false;
     wrapped.nGroups = 0;
     const PLANES& pl = *rows.pPlanes;
+    // The spans skip a black texel row only where v stays the same along it (see ShadeWrappedSpan);
+    // with no change in v at all each row's v is the one IsBlackRow finds.
+    wrapped.bBlackEndsSkip = ts.bBounds && pl.dx[ATTR_V] == 0.0f;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
     ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
         const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
@@ -1021,7 +1098,7 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     if (bTexFast) {
         MakeTexSpans(ps, pl.base, pl.dx, pl.dy, &ts);
     }
-    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip};
+    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip};
 #if defined(__SSE2__)
     // The game's glows and sprites: one colour throughout, each span shaded the same way.
     if (bTexFast && ts.bEights && ts.bFixedColor) {

@@ -37,8 +37,9 @@ class BlackSkipTest : public TexturedGfxTest {
 protected:
     // A glow: a black border of a few rows and columns, rows whose black runs at the start and the
     // end have every length from none to the whole row, black texels inside too, and the first and
-    // last columns lit in a row of their own.
-    void MakeGlow(PIXELKIND eKind, int w, int h, uint32_t nSeed)
+    // last columns lit in a row of their own. nTop and nBottom more black rows above and below
+    // it, as around a sprite's cell in a larger texture.
+    void MakeGlow(PIXELKIND eKind, int w, int h, uint32_t nSeed, int nTop = 0, int nBottom = 0)
     {
         const DDPIXELFORMAT pf = MakePixelFormat(eKind);
         NewTexture(eKind, w, h);
@@ -52,7 +53,7 @@ protected:
                 bool bLit = x >= nLeft && x < nRight && r % 5 != 0;
                 if (y == 1) {
                     bLit = x == 0 || x == w - 1;  // the edges alone
-                } else if (y < 1 || y >= h - 2) {
+                } else if (y < 1 || y >= h - 2 || y < nTop || y >= h - nBottom) {
                     bLit = false;
                 }
                 Row16(m_pTex, y)[x] = bLit ? Lit(pf, r) : Black(pf, r);
@@ -170,12 +171,15 @@ TEST_F(BlackSkipTest, GlowsDrawnAsTheGeneralPathDrawsThem)
         PIXELKIND eKind;
         int w, h;
         bool bClamp;
+        int nTop, nBottom;  // black rows more
     };
-    const TEX texes[] = {{PK_R5G6B5, 40, 24, false}, {PK_A1R5G5B5, 33, 17, true}, {PK_A4R4G4B4, 16, 16, false},
-                         {PK_R5G6B5, 96, 72, true}};
+    // The last as a burst's spark: its cell in a texture wrapped by mask, black rows around it.
+    const TEX texes[] = {{PK_R5G6B5, 40, 24, false, 0, 0},  {PK_A1R5G5B5, 33, 17, true, 0, 0},
+                         {PK_A4R4G4B4, 16, 16, false, 0, 0}, {PK_R5G6B5, 96, 72, true, 0, 0},
+                         {PK_X1R5G5B5, 32, 32, false, 7, 12}};
     int nCases = 0;
     for (const TEX& t : texes) {
-        MakeGlow(t.eKind, t.w, t.h, (uint32_t)(t.w * t.h));
+        MakeGlow(t.eKind, t.w, t.h, (uint32_t)(t.w * t.h), t.nTop, t.nBottom);
         ASSERT_FALSE(HasFatalFailure());
         const DWORD dwAddress = t.bClamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
         m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, dwAddress);
@@ -205,7 +209,7 @@ TEST_F(BlackSkipTest, GlowsDrawnAsTheGeneralPathDrawsThem)
         m_pTex->Release();
         m_pTex = nullptr;
     }
-    EXPECT_EQ(nCases, 4 * 24);
+    EXPECT_EQ(nCases, 5 * 24);
 }
 
 // The main gun's set-up: a bullet cell turned to every angle, scaled and moved by the world matrix,
