@@ -23,6 +23,19 @@ struct COLOURRECORD {
 constexpr int kColourRecords = 1024;
 constexpr int kRecordStates = 14;  // the states a record is found from
 
+// What each grey (the same 8-bit value in red, green and blue) does under the states numbered nState
+// with the alpha and specular bytes nRest (as placed in a record's key). bPlain: every grey passes
+// the stage and alpha test, adds the same wAdd to each channel and multiplies the target by the same
+// wMul whatever the grey, as an added disc's do; a span of greys is then blended from wAdd alone.
+struct GREYRECORDS {
+    uint64_t nState;
+    uint64_t nRest;
+    bool bFound;
+    bool bPlain;
+    uint16_t wMul[3];
+    uint16_t wAdd[256];
+};
+
 // Pixel state derived from the render and stage states for one draw.
 struct PIXELSTATE {
     uint16_t* pTarget;
@@ -64,4 +77,5 @@ struct PIXELSTATE {
     // The rasteriser's records, by a hash of their colours, and the number of the states they hold for.
     COLOURRECORD* pRecords;
     uint64_t nState;
+    GREYRECORDS* pGreys;  // null: greys go through pRecords too
 };

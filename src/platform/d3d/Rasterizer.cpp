@@ -689,6 +689,7 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     }
     ps.pRecords = m_records;
     ps.nState = m_nState;
+    ps.pGreys = &m_greys;
     return D3D_OK;
 }
 
