@@ -1866,7 +1866,7 @@ inline float FloatOfBits(uint32_t n)
 // pixels' bit patterns step by one constant, and their rounded values can be worked out side by side.
 struct RAMPWALK {
     float fStep;
-    float fNear;     // four steps: values nearer 0 than this are in binades too short to plan
+    float fNear;     // eight steps: values nearer 0 than this are in binades too short to plan
     uint32_t nBits;  // the next pixel's value
     int32_t nUlps;   // the step of the bit patterns while nLeft lasts
     int nLeft;       // pixels from the next on whose patterns are nBits + j * nUlps; 0: not yet known
@@ -1988,6 +1988,19 @@ inline const GREYRECORDS& FindGreys(const PIXELSTATE& ps, uint64_t nRest)
     return g;
 }
 
+// The adds (GREYRECORDS::wAdd) of eight greys.
+[[gnu::always_inline]] inline __m128i GreyAdds(const uint16_t* pAdd, __m128i v)
+{
+    __m128i a = _mm_cvtsi32_si128(pAdd[_mm_extract_epi16(v, 0)]);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 1)], 1);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 2)], 2);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 3)], 3);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 4)], 4);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 5)], 5);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 6)], 6);
+    return _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 7)], 7);
+}
+
 // How a span goes by ShadeSpanGreys: no depth, one grey in red, green and blue stepped alike (their
 // floats the same bit for bit) and finite, alpha not stepped, and the specular colour either not
 // stepped or the very same grey.
@@ -2027,17 +2040,15 @@ inline bool ShadeSpanGreys(const PIXELSTATE& ps, GREYSPAN eKind, int y, int x0, 
     const __m128i mul[3] = {_mm_set1_epi16((short)g.wMul[0]), _mm_set1_epi16((short)g.wMul[1]),
                             _mm_set1_epi16((short)g.wMul[2])};
     uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
-    RAMPWALK walk = {dx[ATTR_R], 4.0f * std::fabs(dx[ATTR_R]), BitsOfFloat(at[ATTR_R]), 0, 0};
+    RAMPWALK walk = {dx[ATTR_R], 8.0f * std::fabs(dx[ATTR_R]), BitsOfFloat(at[ATTR_R]), 0, 0};
     constexpr int kRun = 64;
-    alignas(16) uint16_t adds[kRun + 8];
+    alignas(16) uint16_t greys[kRun + 8];
     const int n = x1 - x0;
     for (int i = 0; i < n; i += kRun) {
         const int m = std::min(n - i, kRun);
-        WalkRamp(walk, adds, m);
-        for (int j = 0; j < m; j++) {
-            adds[j] = g.wAdd[adds[j]];
-        }
-        ByEights(pD + i, nullptr, adds, m, false, [&](__m128i& d, __m128i&, __m128i a) {
+        WalkRamp(walk, greys, m);
+        ByEights(pD + i, nullptr, greys, m, false, [&](__m128i& d, __m128i&, __m128i v) {
+            const __m128i a = GreyAdds(g.wAdd, v);
             d = Pack565x8(BlendChannel<kKeeps, 11, 5>(a, mul[0], d), BlendChannel<kKeeps, 5, 6>(a, mul[1], d),
                           BlendChannel<kKeeps, 0, 5>(a, mul[2], d));
         });

@@ -480,7 +480,9 @@ TEST(GreySpanTest, RampWalkStepsAsFloatAddsStep)
     size_t nPixels = 0;
     for (const GREYRAMP& r : GreyRamps()) {
         for (const int nStretch : {1, 5, 8, 64}) {
-            RAMPWALK w = {r.fStep, 4.0f * std::fabs(r.fStep), BitsOfFloat(r.fStart), 0, 0};
+            // Planned all the way to 0, or added near it.
+            const float fNear = nStretch % 2 ? 0.0f : 8.0f * std::fabs(r.fStep);
+            RAMPWALK w = {r.fStep, fNear, BitsOfFloat(r.fStart), 0, 0};
             float f = r.fStart;
             alignas(16) uint16_t levels[64 + 8];
             for (int i = 0; i < r.n; i += nStretch) {
