@@ -1892,6 +1892,8 @@ inline void PlanRamp(RAMPWALK& w)
     }
     // |d| / u is md * 2^(ed - e), rounded to a whole number of units as the sum rounds.
     const int nShift = e - ed;
+    const bool bShrinks = (v ^ d) >> 31;
+    const int64_t m = (v & 0x7FFFFF) | 0x800000;
     int64_t s = 0;
     if (nShift <= 0) {
         if (nShift < -1 || ed == 0xFF) {
@@ -1900,18 +1902,24 @@ inline void PlanRamp(RAMPWALK& w)
         s = md << -nShift;
     } else if (nShift < 26) {
         const int64_t r = md & ((int64_t(1) << nShift) - 1), half = int64_t(1) << (nShift - 1);
-        if (r == half) {
-            return;
-        }
         s = (md >> nShift) + (r > half ? 1 : 0);
+        if (r == half) {
+            // A tie rounds to the even one of m + t and m + t + 1, t the step's whole units below
+            // it: from an even m that is the same even step every time; an odd m takes one add.
+            if (m & 1) {
+                return;
+            }
+            const int64_t t = bShrinks ? -s - 1 : s;
+            s = (t & 1) ? t + 1 : t;
+            s = bShrinks ? -s : s;
+        }
     }
     // Past 25 places the step is under a quarter unit: the sum rounds back to v.
-    if ((v ^ d) >> 31) {
+    if (bShrinks) {
         s = -s;  // the magnitude shrinks
     }
     // The sum stays inside the binade while the magnitude in units, m + j * s, is within
     // [2^23 + 1, 2^24 - 1]: the exact sum is then within half a unit of it and inside too.
-    const int64_t m = (v & 0x7FFFFF) | 0x800000;
     int64_t q = m > (1 << 23) ? 1 << 30 : 0;  // a zero step keeps v, unless v is the binade's least
     if (s > 0) {
         q = (uint32_t)((1 << 24) - 1 - m) / (uint32_t)s;
