@@ -1973,12 +1973,21 @@ constexpr uint64_t kGreySpecular = 1;
 // alpha and kGreySpecular), found again when the states or those bytes change.
 inline const GREYRECORDS& FindGreys(const PIXELSTATE& ps, uint64_t nRest)
 {
-    GREYRECORDS& g = *ps.pGreys;
-    if (g.bFound && g.nState == ps.nState && g.nRest == nRest) {
-        return g;
+    GREYRECORDS& g = ps.pGreys[nRest & kGreySpecular];
+    DWORD dwStates[kRecordStates];
+    if (g.bFound && g.nRest == nRest) {
+        if (g.nState == ps.nState) {
+            return g;
+        }
+        RecordStatesOf(ps, dwStates);
+        if (std::equal(dwStates, dwStates + kRecordStates, g.dwStates)) {
+            g.nState = ps.nState;
+            return g;
+        }
     }
     g.bFound = true;
     g.nState = ps.nState;
+    RecordStatesOf(ps, g.dwStates);
     g.nRest = nRest;
     g.bPlain = true;
     for (uint32_t i = 0; i < 256; i++) {

@@ -410,7 +410,7 @@ TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
 {
     constexpr int kWidth = 656;
     std::vector<COLOURRECORD> records(kColourRecords);
-    GREYRECORDS greys = {};
+    GREYRECORDS greys[2] = {};
     std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(kWidth), std::vector<uint16_t>(kWidth)};
     PIXELSTATE ps = {};
     ps.nClipR = kWidth;
@@ -423,18 +423,20 @@ TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
     ps.pRecords = records.data();
     const std::vector<GREYRAMP> ramps = GreyRamps();
     size_t nSpans = 0, nChanged = 0;
-    for (const GREYSTATE& st : kGreyStates) {
-        ps.dwColorOp = st.dwColorOp;
-        ps.dwColorArg1 = st.dwArg1;
-        ps.dwColorArg2 = st.dwArg2;
-        ps.bSpecular = st.bSpecular;
-        ps.bBlend = st.bBlend;
-        ps.dwSrcBlend = st.dwSrc;
-        ps.dwDestBlend = st.dwDest;
+    // Each span under every state in turn, the states changing from span to span as draws between a
+    // disc's change them.
+    for (const GREYRAMP& r : ramps) {
         for (const int nSpecular : {0, 1}) {  // fixed, or the grey itself
             for (const float fAlpha : {255.0f, 128.0f}) {
-                ps.nState++;  // as the rasteriser numbers a change of states
-                for (const GREYRAMP& r : ramps) {
+                for (const GREYSTATE& st : kGreyStates) {
+                    ps.dwColorOp = st.dwColorOp;
+                    ps.dwColorArg1 = st.dwArg1;
+                    ps.dwColorArg2 = st.dwArg2;
+                    ps.bSpecular = st.bSpecular;
+                    ps.bBlend = st.bBlend;
+                    ps.dwSrcBlend = st.dwSrc;
+                    ps.dwDestBlend = st.dwDest;
+                    ps.nState++;  // as the rasteriser numbers a change of states
                     float at[ATTR_COUNT] = {0.5f, r.fStart, r.fStart, r.fStart, fAlpha, 30.0f, 70.0f, 5.0f};
                     float dx[ATTR_COUNT] = {0.001f, r.fStep, r.fStep, r.fStep, 0.0f, 0.0f, 0.0f, 0.0f};
                     for (int i = ATTR_SR; i <= ATTR_SB && nSpecular; i++) {
@@ -451,7 +453,7 @@ TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
                         rows[nFast] = before;
                         ps.pTarget = rows[nFast].data();
                         ps.nFastPath = nFast ? FAST_UNTEXTURED : FAST_NONE;
-                        ps.pGreys = nFast ? &greys : nullptr;
+                        ps.pGreys = nFast ? greys : nullptr;
                         float a[ATTR_COUNT];
                         std::memcpy(a, at, sizeof(a));
                         TEXSPANS ts = {};
