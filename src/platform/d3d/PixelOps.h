@@ -1873,7 +1873,8 @@ struct RAMPWALK {
 };
 
 // How far the walk steps exactly from w.nBits on. A zero, a denormal, an infinity or a NaN, a tie
-// and a step that leaves the binade at once are taken one pixel at a time, by a float add.
+// from an odd value and a step that leaves the binade at once are taken one pixel at a time, by a
+// float add.
 inline void PlanRamp(RAMPWALK& w)
 {
     w.nUlps = 0;
@@ -1949,8 +1950,9 @@ inline void WalkRamp(RAMPWALK& w, uint16_t* pOut, int m)
         }
         const int c = std::min(w.nLeft, m - i);
         const __m128i step4 = _mm_set1_epi32((int)((uint32_t)w.nUlps * 4u));
-        __m128i bits = _mm_add_epi32(_mm_set1_epi32((int)w.nBits),
-                             _mm_setr_epi32(0, w.nUlps, (int)((uint32_t)w.nUlps * 2u), (int)((uint32_t)w.nUlps * 3u)));
+        const __m128i first4 =
+            _mm_setr_epi32(0, w.nUlps, (int)((uint32_t)w.nUlps * 2u), (int)((uint32_t)w.nUlps * 3u));
+        __m128i bits = _mm_add_epi32(_mm_set1_epi32((int)w.nBits), first4);
         for (int j = 0; j < c; j += 8) {
             const __m128i lo = Rounded8(_mm_castsi128_ps(bits));
             bits = _mm_add_epi32(bits, step4);
@@ -2131,10 +2133,10 @@ inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, 
 {
     const GREYSPAN eGreys = GreySpanOf(ps, at, dx);
     if (BlendKeepsTarget(ps)) {
-        if (!(eGreys && ShadeSpanGreys<true>(ps, eGreys, y, x0, x1, at, dx))) {
+        if (!(eGreys != GREYS_NONE && ShadeSpanGreys<true>(ps, eGreys, y, x0, x1, at, dx))) {
             ShadeSpanGouraudEightsAs<true>(ps, y, x0, x1, at, dx);
         }
-    } else if (!(eGreys && ShadeSpanGreys<false>(ps, eGreys, y, x0, x1, at, dx))) {
+    } else if (!(eGreys != GREYS_NONE && ShadeSpanGreys<false>(ps, eGreys, y, x0, x1, at, dx))) {
         ShadeSpanGouraudEightsAs<false>(ps, y, x0, x1, at, dx);
     }
 }

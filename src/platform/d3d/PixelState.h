@@ -26,9 +26,9 @@ constexpr int kRecordStates = 14;  // the states a record is found from
 // What each grey (the same 8-bit value in red, green and blue) does under the states dwStates
 // (numbered nState when last used) with the alpha and specular bytes nRest (as placed in a record's
 // key). Draws of other states come between a disc's draws, so the states themselves are kept, and
-// found again only when they change. bPlain: every grey passes
-// the stage and alpha test, adds the same wAdd to each channel and multiplies the target by the same
-// wMul whatever the grey, as an added disc's do; a span of greys is then blended from wAdd alone.
+// the greys found again only when they change. bPlain: every grey passes the stage and alpha test,
+// adds the same wAdd to each channel and multiplies the target by the same wMul whatever the grey,
+// as an added disc's do; a span of greys is then blended from wAdd alone.
 struct GREYRECORDS {
     uint64_t nState;
     DWORD dwStates[kRecordStates];
