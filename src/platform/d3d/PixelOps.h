@@ -1808,10 +1808,16 @@ inline bool BlendKeepsTarget(const PIXELSTATE& ps)
 // Channel c of eight pixels dst, blended by the records' fields: with kKeeps (BlendKeepsTarget),
 // the target's channel as it is.
 template <bool kKeeps, int kShift, int kBits>
-[[gnu::always_inline]] inline __m128i RecordChannel(const __m128i* f, int c, __m128i dst)
+[[gnu::always_inline]] inline __m128i BlendChannel(__m128i add, __m128i mul, __m128i dst)
 {
     const __m128i d = Field565<kShift, kBits>(dst);
-    return _mm_adds_epu8(f[REC_ADD + c], kKeeps ? d : Mul255x8(d, f[REC_MUL + c]));
+    return _mm_adds_epu8(add, kKeeps ? d : Mul255x8(d, mul));
+}
+
+template <bool kKeeps, int kShift, int kBits>
+[[gnu::always_inline]] inline __m128i RecordChannel(const __m128i* f, int c, __m128i dst)
+{
+    return BlendChannel<kKeeps, kShift, kBits>(f[REC_ADD + c], f[REC_MUL + c], dst);
 }
 
 // Eight pixels dst of a Gouraud span from their records; with bDepth, zBuf holds the depth
@@ -1852,6 +1858,236 @@ inline __m128i KeptGouraudRecord(const PIXELSTATE& ps, uint64_t nKey, uint32_t n
 {
     const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
     return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(v, zero), top), half));
+}
+
+inline uint32_t BitsOfFloat(float f)
+{
+    uint32_t n;
+    std::memcpy(&n, &f, sizeof(n));
+    return n;
+}
+
+inline float FloatOfBits(uint32_t n)
+{
+    float f;
+    std::memcpy(&f, &n, sizeof(f));
+    return f;
+}
+
+// A colour channel stepped along a span pixel by pixel with float adds, walked a stretch at a time.
+// Within one binade every float is a whole number of its last place's unit u, and v + d rounds to
+// v plus the same whole number of units whatever v, unless d is an odd number of half units (a tie,
+// which rounds to even and so alternates): so as long as the sums stay inside the binade, the
+// pixels' bit patterns step by one constant, and their rounded values can be worked out side by side.
+struct RAMPWALK {
+    float fStep;
+    float fNear;     // eight steps: values nearer 0 than this are in binades too short to plan
+    uint32_t nBits;  // the next pixel's value
+    int32_t nUlps;   // the step of the bit patterns while nLeft lasts
+    int nLeft;       // pixels from the next on whose patterns are nBits + j * nUlps; 0: not yet known
+};
+
+// How far the walk steps exactly from w.nBits on. A zero, a denormal, an infinity or a NaN, a tie
+// from an odd value and a step that leaves the binade at once are taken one pixel at a time, by a
+// float add.
+inline void PlanRamp(RAMPWALK& w)
+{
+    w.nUlps = 0;
+    w.nLeft = 1;
+    const uint32_t v = w.nBits, d = BitsOfFloat(w.fStep);
+    const int e = (int)(v >> 23 & 0xFF);
+    if (e == 0 || e == 0xFF) {
+        return;
+    }
+    int ed = (int)(d >> 23 & 0xFF);
+    int64_t md = d & 0x7FFFFF;
+    if (ed == 0) {
+        ed = 1;  // a denormal step has the smallest exponent and no leading one
+    } else {
+        md |= 0x800000;
+    }
+    // |d| / u is md * 2^(ed - e), rounded to a whole number of units as the sum rounds.
+    const int nShift = e - ed;
+    const bool bShrinks = (v ^ d) >> 31;
+    const int64_t m = (v & 0x7FFFFF) | 0x800000;
+    int64_t s = 0;
+    if (nShift <= 0) {
+        if (nShift < -1 || ed == 0xFF) {
+            return;
+        }
+        s = md << -nShift;
+    } else if (nShift < 26) {
+        const int64_t r = md & ((int64_t(1) << nShift) - 1), half = int64_t(1) << (nShift - 1);
+        s = (md >> nShift) + (r > half ? 1 : 0);
+        if (r == half) {
+            // A tie rounds to the even one of m + t and m + t + 1, t the step's whole units below
+            // it: from an even m that is the same even step every time; an odd m takes one add.
+            if (m & 1) {
+                return;
+            }
+            const int64_t t = bShrinks ? -s - 1 : s;
+            s = (t & 1) ? t + 1 : t;
+            s = bShrinks ? -s : s;
+        }
+    }
+    // Past 25 places the step is under a quarter unit: the sum rounds back to v.
+    if (bShrinks) {
+        s = -s;  // the magnitude shrinks
+    }
+    // The sum stays inside the binade while the magnitude in units, m + j * s, is within
+    // [2^23 + 1, 2^24 - 1]: the exact sum is then within half a unit of it and inside too.
+    int64_t q = m > (1 << 23) ? 1 << 30 : 0;  // a zero step keeps v, unless v is the binade's least
+    if (s > 0) {
+        q = (uint32_t)((1 << 24) - 1 - m) / (uint32_t)s;
+    } else if (s < 0) {
+        q = (uint32_t)std::max<int64_t>(m - (1 << 23) - 1, 0) / (uint32_t)-s;
+    }
+    w.nUlps = (int32_t)s;
+    w.nLeft = (int)std::min<int64_t>(q, 1 << 30) + 1;
+}
+
+// The rounded values (Rounded8) of the next m pixels of the walk into pOut, which has room for m
+// rounded up to eight.
+inline void WalkRamp(RAMPWALK& w, uint16_t* pOut, int m)
+{
+    for (int i = 0; i < m;) {
+        if (w.nLeft == 0) {
+            float v = FloatOfBits(w.nBits);
+            for (; i < m && std::fabs(v) < w.fNear; i++) {
+                pOut[i] = (uint16_t)Channel8(v);
+                v += w.fStep;
+            }
+            w.nBits = BitsOfFloat(v);
+            if (i == m) {
+                return;
+            }
+            PlanRamp(w);
+        }
+        const int c = std::min(w.nLeft, m - i);
+        const __m128i step4 = _mm_set1_epi32((int)((uint32_t)w.nUlps * 4u));
+        const __m128i first4 =
+            _mm_setr_epi32(0, w.nUlps, (int)((uint32_t)w.nUlps * 2u), (int)((uint32_t)w.nUlps * 3u));
+        __m128i bits = _mm_add_epi32(_mm_set1_epi32((int)w.nBits), first4);
+        for (int j = 0; j < c; j += 8) {
+            const __m128i lo = Rounded8(_mm_castsi128_ps(bits));
+            bits = _mm_add_epi32(bits, step4);
+            const __m128i hi = Rounded8(_mm_castsi128_ps(bits));
+            bits = _mm_add_epi32(bits, step4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i + j), _mm_packs_epi32(lo, hi));
+        }
+        i += c;
+        w.nLeft -= c;
+        const uint32_t nLast = w.nBits + (uint32_t)(c - 1) * (uint32_t)w.nUlps;
+        w.nBits = w.nLeft ? nLast + (uint32_t)w.nUlps : BitsOfFloat(FloatOfBits(nLast) + w.fStep);
+    }
+}
+
+// A record key's bit that no key has (its byte 0 is the depth's, left 0): the specular colour is the
+// grey too, and nRest holds only the alpha.
+constexpr uint64_t kGreySpecular = 1;
+
+// The draw's GREYRECORDS for the alpha and specular bytes nRest (a record key's bytes 4 to 7, or the
+// alpha and kGreySpecular), found again when the states or those bytes change.
+inline const GREYRECORDS& FindGreys(const PIXELSTATE& ps, uint64_t nRest)
+{
+    GREYRECORDS& g = ps.pGreys[nRest & kGreySpecular];
+    DWORD dwStates[kRecordStates];
+    if (g.bFound && g.nRest == nRest) {
+        if (g.nState == ps.nState) {
+            return g;
+        }
+        RecordStatesOf(ps, dwStates);
+        if (std::equal(dwStates, dwStates + kRecordStates, g.dwStates)) {
+            g.nState = ps.nState;
+            return g;
+        }
+    }
+    g.bFound = true;
+    g.nState = ps.nState;
+    RecordStatesOf(ps, g.dwStates);
+    g.nRest = nRest;
+    g.bPlain = true;
+    for (uint32_t i = 0; i < 256; i++) {
+        alignas(16) uint16_t w[8];
+        const uint64_t nSpecular = (nRest & kGreySpecular) ? i * 0x0101010000000000ull : 0;
+        const uint64_t nKey = (nRest & ~kGreySpecular) | nSpecular | i * 0x01010100ull;
+        _mm_store_si128(reinterpret_cast<__m128i*>(w), GouraudRecord(ps, nKey));
+        if (i == 0) {
+            std::copy(w + REC_MUL, w + REC_MUL + 3, g.wMul);
+        }
+        g.bPlain = g.bPlain && w[REC_PASS] == 0xFFFF && w[REC_ADD] == w[REC_ADD + 1] && w[REC_ADD] == w[REC_ADD + 2] &&
+                   std::equal(w + REC_MUL, w + REC_MUL + 3, g.wMul);
+        g.wAdd[i] = w[REC_ADD];
+    }
+    return g;
+}
+
+// The adds (GREYRECORDS::wAdd) of eight greys.
+[[gnu::always_inline]] inline __m128i GreyAdds(const uint16_t* pAdd, __m128i v)
+{
+    __m128i a = _mm_cvtsi32_si128(pAdd[_mm_extract_epi16(v, 0)]);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 1)], 1);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 2)], 2);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 3)], 3);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 4)], 4);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 5)], 5);
+    a = _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 6)], 6);
+    return _mm_insert_epi16(a, pAdd[_mm_extract_epi16(v, 7)], 7);
+}
+
+// How a span goes by ShadeSpanGreys: no depth, one grey in red, green and blue stepped alike (their
+// floats the same bit for bit) and finite, alpha not stepped, and the specular colour either not
+// stepped or the very same grey.
+enum GREYSPAN { GREYS_NONE, GREYS_FIXED_SPECULAR, GREYS_GREY_SPECULAR };
+
+inline GREYSPAN GreySpanOf(const PIXELSTATE& ps, const float* at, const float* dx)
+{
+    const auto same = [at, dx](int i) {
+        return BitsOfFloat(at[i]) == BitsOfFloat(at[ATTR_R]) && BitsOfFloat(dx[i]) == BitsOfFloat(dx[ATTR_R]);
+    };
+    if (ps.pZ || !ps.pGreys || !same(ATTR_G) || !same(ATTR_B) || !std::isfinite(at[ATTR_R]) ||
+        !std::isfinite(dx[ATTR_R]) || dx[ATTR_A] != 0.0f) {
+        return GREYS_NONE;
+    }
+    if (dx[ATTR_SR] == 0.0f && dx[ATTR_SG] == 0.0f && dx[ATTR_SB] == 0.0f) {
+        return GREYS_FIXED_SPECULAR;
+    }
+    return same(ATTR_SR) && same(ATTR_SG) && same(ATTR_SB) ? GREYS_GREY_SPECULAR : GREYS_NONE;
+}
+
+// A grey span as ShadeSpanGouraudEightsAs shades it, when its greys' records are plain: the greys'
+// 8-bit values are walked a stretch at a time, and eight pixels are blended from their adds at once.
+// false (nothing drawn) when they are not plain.
+template <bool kKeeps>
+inline bool ShadeSpanGreys(const PIXELSTATE& ps, GREYSPAN eKind, int y, int x0, int x1, const float* at,
+                           const float* dx)
+{
+    const __m128i w = _mm_packs_epi32(_mm_setzero_si128(), Rounded8(_mm_loadu_ps(at + ATTR_A)));
+    uint64_t nRest = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(_mm_packus_epi16(w, w), 4)) << 32;
+    if (eKind == GREYS_GREY_SPECULAR) {
+        nRest = (nRest & 0xFF00000000ull) | kGreySpecular;
+    }
+    const GREYRECORDS& g = FindGreys(ps, nRest);
+    if (!g.bPlain) {
+        return false;
+    }
+    const __m128i mul[3] = {_mm_set1_epi16((short)g.wMul[0]), _mm_set1_epi16((short)g.wMul[1]),
+                            _mm_set1_epi16((short)g.wMul[2])};
+    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
+    RAMPWALK walk = {dx[ATTR_R], 8.0f * std::fabs(dx[ATTR_R]), BitsOfFloat(at[ATTR_R]), 0, 0};
+    constexpr int kRun = 64;
+    alignas(16) uint16_t greys[kRun + 8];
+    const int n = x1 - x0;
+    for (int i = 0; i < n; i += kRun) {
+        const int m = std::min(n - i, kRun);
+        WalkRamp(walk, greys, m);
+        ByEights(pD + i, nullptr, greys, m, false, [&](__m128i& d, __m128i&, __m128i v) {
+            const __m128i a = GreyAdds(g.wAdd, v);
+            d = Pack565x8(BlendChannel<kKeeps, 11, 5>(a, mul[0], d), BlendChannel<kKeeps, 5, 6>(a, mul[1], d),
+                          BlendChannel<kKeeps, 0, 5>(a, mul[2], d));
+        });
+    }
+    return true;
 }
 
 // ShadeSpanGouraud for a blend that does not read the target, eight pixels at a time. Depth and
@@ -1910,9 +2146,12 @@ inline void ShadeSpanGouraudEightsAs(const PIXELSTATE& ps, int y, int x0, int x1
 
 inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, const float* at, const float* dx)
 {
+    const GREYSPAN eGreys = GreySpanOf(ps, at, dx);
     if (BlendKeepsTarget(ps)) {
-        ShadeSpanGouraudEightsAs<true>(ps, y, x0, x1, at, dx);
-    } else {
+        if (!(eGreys != GREYS_NONE && ShadeSpanGreys<true>(ps, eGreys, y, x0, x1, at, dx))) {
+            ShadeSpanGouraudEightsAs<true>(ps, y, x0, x1, at, dx);
+        }
+    } else if (!(eGreys != GREYS_NONE && ShadeSpanGreys<false>(ps, eGreys, y, x0, x1, at, dx))) {
         ShadeSpanGouraudEightsAs<false>(ps, y, x0, x1, at, dx);
     }
 }

@@ -23,6 +23,22 @@ struct COLOURRECORD {
 constexpr int kColourRecords = 1024;
 constexpr int kRecordStates = 14;  // the states a record is found from
 
+// What each grey (the same 8-bit value in red, green and blue) does under the states dwStates
+// (numbered nState when last used) with the alpha and specular bytes nRest (as placed in a record's
+// key). Draws of other states come between a disc's draws, so the states themselves are kept, and
+// the greys found again only when they change. bPlain: every grey passes the stage and alpha test,
+// adds the same wAdd to each channel and multiplies the target by the same wMul whatever the grey,
+// as an added disc's do; a span of greys is then blended from wAdd alone.
+struct GREYRECORDS {
+    uint64_t nState;
+    DWORD dwStates[kRecordStates];
+    uint64_t nRest;
+    bool bFound;
+    bool bPlain;
+    uint16_t wMul[3];
+    uint16_t wAdd[256];
+};
+
 // Pixel state derived from the render and stage states for one draw.
 struct PIXELSTATE {
     uint16_t* pTarget;
@@ -64,4 +80,16 @@ struct PIXELSTATE {
     // The rasteriser's records, by a hash of their colours, and the number of the states they hold for.
     COLOURRECORD* pRecords;
     uint64_t nState;
+    GREYRECORDS* pGreys;  // two, for a fixed and a grey specular colour; null: greys go through pRecords too
 };
+
+// The states the colour records are found from.
+inline void RecordStatesOf(const PIXELSTATE& ps, DWORD* pStates)
+{
+    const DWORD dwStates[kRecordStates] = {ps.dwColorOp, ps.dwColorArg1, ps.dwColorArg2, ps.dwAlphaOp, ps.dwAlphaArg1,
+                                           ps.dwAlphaArg2, ps.dwTFactor,  ps.bSpecular,  ps.bAlphaTest, ps.dwAlphaFunc,
+                                           ps.dwAlphaRef,  ps.bBlend,     ps.dwSrcBlend, ps.dwDestBlend};
+    for (int i = 0; i < kRecordStates; i++) {
+        pStates[i] = dwStates[i];
+    }
+}

@@ -757,15 +757,15 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     ps.nFastPath = g_bFastPaths ? ChooseFastPath(ps) : FAST_NONE;
     ps.bSkipBlack = BlackKeepsTarget(ps.nFastPath) && !(ps.pZ && ps.bZWrite) && pTex != pT;
     // The records found under other states no longer hold.
-    const DWORD dwStates[kRecordStates] = {ps.dwColorOp, ps.dwColorArg1, ps.dwColorArg2, ps.dwAlphaOp, ps.dwAlphaArg1,
-                                           ps.dwAlphaArg2, ps.dwTFactor,  ps.bSpecular,  ps.bAlphaTest, ps.dwAlphaFunc,
-                                           ps.dwAlphaRef,  ps.bBlend,     ps.dwSrcBlend, ps.dwDestBlend};
+    DWORD dwStates[kRecordStates];
+    RecordStatesOf(ps, dwStates);
     if (m_nState == 0 || std::memcmp(dwStates, m_dwRecordStates, sizeof dwStates) != 0) {
         std::memcpy(m_dwRecordStates, dwStates, sizeof dwStates);
         m_nState++;
     }
     ps.pRecords = m_records;
     ps.nState = m_nState;
+    ps.pGreys = m_greys;
     return D3D_OK;
 }
 

@@ -84,6 +84,7 @@ private:
     PIXELSTATE m_ps = {};
     FIXEDCOLOURS* m_pFixed = nullptr;  // the draw's, while it draws
     COLOURRECORD m_records[kColourRecords] = {};
+    GREYRECORDS m_greys[2] = {};
     uint64_t m_nState = 0;  // 0: no records yet
     DWORD m_dwRecordStates[kRecordStates] = {};
 };

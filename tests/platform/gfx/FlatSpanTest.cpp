@@ -1,11 +1,16 @@
 // Untextured drawing through the span loops that work out the colour once (flat) or once per change
 // of colour (Gouraud), against the general per-pixel loop: target and Z buffer must be the same bit
 // for bit over blends, alphas, depth states, stage set-ups and clipped edges. The fade plane's own
-// set-up is also checked pixel by pixel.
+// set-up is also checked pixel by pixel, and single grey spans (a disc's) whose floats cross every
+// place where their rounding could be predicted wrong.
+#include <cmath>
+#include <cstring>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "GfxFixture.h"
+#include "platform/d3d/PixelOps.h"
 #include "platform/d3d/Rasterizer.h"
 #include "platform/ddraw/PixelFormat.h"
 
@@ -302,5 +307,202 @@ TEST_F(FaderSpanTest, HalfAlphaMixesEachChannelExactly)
     EXPECT_EQ(nWrong, 0u);
     EXPECT_GT(nMixed, 150000u);
 }
+
+// One grey span: red, green and blue start at fStart and step by fStep, for n pixels.
+struct GREYRAMP {
+    float fStart, fStep;
+    int n;
+};
+
+float Ulp(float f)
+{
+    return std::nextafter(std::fabs(f), std::numeric_limits<float>::infinity()) - std::fabs(f);
+}
+
+// A small generator of its own, so the cases are the same on every run.
+uint32_t NextRandom(uint32_t* pSeed)
+{
+    *pSeed = *pSeed * 214013u + 2531011u;
+    return *pSeed >> 8;
+}
+
+std::vector<GREYRAMP> GreyRamps()
+{
+    std::vector<GREYRAMP> v;
+    // Across each binade's edge, up and down, by steps from a few units of the last place to many
+    // 8-bit values a pixel.
+    const float steps[] = {1e-9f, 3e-7f, 1.0f / 4096, 0.0137f, 0.1f, 1.0f / 3, 0.5f, 0.77f, 1.0f, 2.5f, 9.3f, 40.0f};
+    for (int k = -4; k <= 8; k++) {
+        const float fEdge = std::ldexp(1.0f, k);
+        for (const float d : steps) {
+            for (const float fSign : {1.0f, -1.0f}) {
+                v.push_back({fEdge - fSign * 5.0f * d, fSign * d, 40});
+                v.push_back({fEdge, fSign * d, 24});
+                v.push_back({std::nextafter(fEdge, 0.0f), fSign * Ulp(fEdge) * 0.75f, 24});
+            }
+        }
+        // Onto the edge by a few units at a time, from either side, the last step landing short of it.
+        const float fBelow = Ulp(std::nextafter(fEdge, 0.0f));
+        for (const float fUnits : {0.7f, 1.3f, 2.6f, 3.7f}) {
+            v.push_back({fEdge + 3.0f * Ulp(fEdge), -fUnits * Ulp(fEdge), 12});
+            v.push_back({fEdge - 5.0f * fBelow, fUnits * fBelow, 12});
+            v.push_back({-fEdge - 3.0f * Ulp(fEdge), fUnits * Ulp(fEdge), 12});
+        }
+    }
+    // Onto and off each 8-bit value's threshold, a unit of the last place at a time or a few.
+    for (int k = 1; k < 256; k += 3) {
+        const float t = (float)k - 0.5f;
+        for (const float fUlps : {1.0f, -1.0f, 3.0f, -2.0f, 0.6f}) {
+            v.push_back({t - 4.0f * fUlps * Ulp(t), fUlps * Ulp(t), 12});
+        }
+    }
+    // Steps of an odd number of half units (ties, which round to even), of whole units and of
+    // quarter units, in several binades.
+    for (const float fBase : {0.75f, 3.0f, 100.0f, 200.0f, 254.5f}) {
+        for (const float fUnits : {0.5f, 1.5f, 2.5f, 1.0f, 2.0f, 0.25f, 0.75f}) {
+            v.push_back({fBase, fUnits * Ulp(fBase), 64});
+            v.push_back({fBase, -fUnits * Ulp(fBase), 64});
+            v.push_back({std::nextafter(fBase, 0.0f), fUnits * Ulp(fBase), 64});
+        }
+    }
+    // Negatives, zeros, denormals and crossings of zero; values far past 255 and sums that overflow.
+    const GREYRAMP odd[] = {{-3.7f, 0.05f, 200},   {2.1f, -0.031f, 300},   {0.0f, 0.01f, 50},    {-0.0f, 0.3f, 50},
+                            {1e-40f, 1e-41f, 20},  {-1e-40f, 0.2f, 20},    {0.0f, -1e-41f, 20},  {-300.0f, 1.7f, 400},
+                            {3e38f, 3e38f, 9},     {-3e38f, -2e38f, 9},    {1e30f, -1e29f, 30},  {255.0f, 0.001f, 30},
+                            {256.0f, -0.01f, 200}, {0.49999997f, 1e-9f, 8}, {0.5f, -3e-8f, 8}};
+    v.insert(v.end(), std::begin(odd), std::end(odd));
+    // Screen-wide spans, up and down the whole range.
+    v.push_back({0.1f, 255.0f / 640.0f, 640});
+    v.push_back({254.9f, -255.0f / 640.0f, 640});
+    v.push_back({300.0f, -0.9f, 640});
+    v.push_back({-5.0f, 0.0123f, 640});
+    uint32_t nSeed = 12345;
+    for (int i = 0; i < 600; i++) {
+        const float fStart = (float)((int)(NextRandom(&nSeed) % 32000u) - 2000) / 97.0f;
+        const float fMag = std::ldexp(1.0f + (float)(NextRandom(&nSeed) % 1000u) / 1000.0f,
+                                      (int)(NextRandom(&nSeed) % 30u) - 25);
+        v.push_back({fStart, NextRandom(&nSeed) % 2 ? fMag : -fMag, 1 + (int)(NextRandom(&nSeed) % 640u)});
+    }
+    return v;
+}
+
+// Draw states for the grey spans: added as a disc is (the texture argument reads the diffuse colour),
+// added with the specular colour, mixed by alpha, written, and two whose greys are not plain (the
+// target multiplied by the grey, and a stage that tints each channel apart).
+struct GREYSTATE {
+    DWORD dwColorOp, dwArg1, dwArg2;
+    bool bSpecular, bBlend;
+    DWORD dwSrc, dwDest;
+};
+
+const GREYSTATE kGreyStates[] = {
+    {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, false, true, D3DBLEND_ONE, D3DBLEND_ONE},
+    {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, true, true, D3DBLEND_ONE, D3DBLEND_ONE},
+    {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, false, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+    {D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_DIFFUSE, true, false, D3DBLEND_ONE, D3DBLEND_ZERO},
+    {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, false, true, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
+    {D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_DIFFUSE, false, true, D3DBLEND_ONE, D3DBLEND_ONE},
+};
+
+// Grey spans through the untextured span loops against the general per-pixel loop, span by span in
+// one row of a patterned target: every pixel must be the same.
+TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
+{
+    constexpr int kWidth = 656;
+    std::vector<COLOURRECORD> records(kColourRecords);
+    GREYRECORDS greys[2] = {};
+    std::vector<uint16_t> rows[2] = {std::vector<uint16_t>(kWidth), std::vector<uint16_t>(kWidth)};
+    PIXELSTATE ps = {};
+    ps.nClipR = kWidth;
+    ps.nClipB = 1;
+    ps.lTargetPitch = kWidth;
+    ps.dwAlphaOp = D3DTOP_SELECTARG1;
+    ps.dwAlphaArg1 = D3DTA_DIFFUSE;
+    ps.dwAlphaArg2 = D3DTA_DIFFUSE;
+    ps.dwTFactor = RGBA_MAKE(180, 220, 90, 200);
+    ps.pRecords = records.data();
+    const std::vector<GREYRAMP> ramps = GreyRamps();
+    size_t nSpans = 0, nChanged = 0;
+    // Each span under every state in turn, the states changing from span to span as draws between a
+    // disc's change them.
+    for (const GREYRAMP& r : ramps) {
+        for (const int nSpecular : {0, 1}) {  // fixed, or the grey itself
+            for (const float fAlpha : {255.0f, 128.0f}) {
+                for (const GREYSTATE& st : kGreyStates) {
+                    ps.dwColorOp = st.dwColorOp;
+                    ps.dwColorArg1 = st.dwArg1;
+                    ps.dwColorArg2 = st.dwArg2;
+                    ps.bSpecular = st.bSpecular;
+                    ps.bBlend = st.bBlend;
+                    ps.dwSrcBlend = st.dwSrc;
+                    ps.dwDestBlend = st.dwDest;
+                    ps.nState++;  // as the rasteriser numbers a change of states
+                    float at[ATTR_COUNT] = {0.5f, r.fStart, r.fStart, r.fStart, fAlpha, 30.0f, 70.0f, 5.0f};
+                    float dx[ATTR_COUNT] = {0.001f, r.fStep, r.fStep, r.fStep, 0.0f, 0.0f, 0.0f, 0.0f};
+                    for (int i = ATTR_SR; i <= ATTR_SB && nSpecular; i++) {
+                        at[i] = r.fStart;
+                        dx[i] = r.fStep;
+                    }
+                    const int x0 = (int)(nSpans % 13);
+                    uint32_t nSeed = (uint32_t)nSpans;
+                    std::vector<uint16_t> before(kWidth);
+                    for (uint16_t& w : before) {
+                        w = (uint16_t)NextRandom(&nSeed);
+                    }
+                    for (int nFast = 0; nFast < 2; nFast++) {
+                        rows[nFast] = before;
+                        ps.pTarget = rows[nFast].data();
+                        ps.nFastPath = nFast ? FAST_UNTEXTURED : FAST_NONE;
+                        ps.pGreys = nFast ? greys : nullptr;
+                        float a[ATTR_COUNT];
+                        std::memcpy(a, at, sizeof(a));
+                        TEXSPANS ts = {};
+                        ShadeSpan(ps, ts, 0, x0, x0 + r.n, a, dx);
+                    }
+                    nChanged += rows[1] != before;
+                    ASSERT_TRUE(rows[0] == rows[1])
+                        << "start " << r.fStart << " step " << r.fStep << " (" << std::hexfloat << r.fStart << ", "
+                        << r.fStep << std::defaultfloat << ") n " << r.n << " state " << (&st - kGreyStates)
+                        << " specular " << nSpecular << " alpha " << fAlpha;
+                    nSpans++;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(nSpans, std::size(kGreyStates) * 4 * ramps.size());
+    EXPECT_GT(nChanged, nSpans / 2);
+}
+
+#if defined(__SSE2__)
+// The walk of a grey's floats a stretch at a time against the float adds it stands for: each
+// pixel's 8-bit value must be the float's, and after every stretch the next pixel's float must be
+// the same bit for bit, whether the walk goes a pixel at a time or many.
+TEST(GreySpanTest, RampWalkStepsAsFloatAddsStep)
+{
+    size_t nPixels = 0;
+    for (const GREYRAMP& r : GreyRamps()) {
+        for (const int nStretch : {1, 5, 8, 64}) {
+            // Planned all the way to 0, or added near it.
+            const float fNear = nStretch % 2 ? 0.0f : 8.0f * std::fabs(r.fStep);
+            RAMPWALK w = {r.fStep, fNear, BitsOfFloat(r.fStart), 0, 0};
+            float f = r.fStart;
+            alignas(16) uint16_t levels[64 + 8];
+            for (int i = 0; i < r.n; i += nStretch) {
+                const int m = std::min(nStretch, r.n - i);
+                WalkRamp(w, levels, m);
+                for (int j = 0; j < m; j++) {
+                    ASSERT_EQ(levels[j], Channel8(f)) << "pixel " << i + j << " of " << std::hexfloat << r.fStart
+                                                      << " + " << r.fStep;
+                    f += r.fStep;
+                    nPixels++;
+                }
+                ASSERT_EQ(w.nBits, BitsOfFloat(f)) << "pixel " << i + m << " of " << std::hexfloat << r.fStart << " + "
+                                                   << r.fStep << " by " << std::dec << nStretch;
+            }
+        }
+    }
+    EXPECT_GT(nPixels, 500000u);
+}
+#endif
 
 } // namespace
