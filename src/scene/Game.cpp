@@ -697,7 +697,8 @@ void CGame::AfterReplaySelect(IDirect3DDevice7* lpDevice)
 
 // The file is written on a thread of its own, its syncs to the disk being far longer than a tick.
 // Meanwhile the list goes on drawing with the save requested, which takes no key; it says saved once
-// the file is written, or why not.
+// the file is written, or why not. The result is taken a pass after the start at the earliest,
+// whatever the thread's speed, so that a run's ticks repeat.
 void CGame::FollowReplaySave(IDirect3DDevice7* lpDevice)
 {
     const char* pszName = m_ReplaySel.GetFileName();
@@ -708,6 +709,7 @@ void CGame::FollowReplaySave(IDirect3DDevice7* lpDevice)
         m_SavingHeader = CKeyRecorder::GetInstance()->BeginSave(pszName, m_Stage.GetScore(), szPath, sizeof(szPath),
                                                                 &m_FileWriter.GetBytes());
         m_FileWriter.Start(szPath);
+        return;
     }
     if (pszName && !m_FileWriter.TakeResult(&bWritten, &nWhy)) {
         return;
