@@ -782,8 +782,10 @@ TEST_F(TitleChoiceRun, WhileTheSettingsAreWrittenTheScreenTakesNoKeyAndLeavesOnc
             Tap(nPass, 20, VK_DOWN);
             Tap(nPass, 24, VK_UP);
         }
-        if (nPass == HELD_LAST)
+        if (nPass == HELD_LAST) {
+            WriteLook(m_Host, "settings-writing");
             writer.Wait();
+        }
         nLeftAt = nPass;
     };
     EXPECT_EQ(RunWithTitleResult(CTitle::RESULT_SETTINGS, "1", observe), (States{1, 13, 14, 5, 6, 13}));
