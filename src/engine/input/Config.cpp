@@ -293,7 +293,8 @@ void CConfig::Beep() const { PlaySoundFile(CONFIG_BEEP_PATH); }
 void CConfig::Start() {
     m_bDone = 0;
     m_nWriteFailure = USERFILE_WRITTEN;
-    // A write the end of an earlier run waited for was never taken: it is over.
+    // A write of an earlier visit that the close of its run waited for is over; no one takes its
+    // result.
     m_nSave = SAVE_NONE;
     int nInput = CInputState::GetInput(0);
     for (CONFIGLATCH& latch : m_Latches) latch.bLatched = CKeyRecorder::IsKeyDown(nInput, latch.nVirtKey);
