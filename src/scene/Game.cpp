@@ -100,6 +100,9 @@ void CGame::WireStage()
 CGame::~CGame()
 {
     delete m_pLoading;
+    if (&g_Config.GetWriter() == &m_FileWriter) {
+        g_Config.SetWriter(nullptr);
+    }
 }
 
 // ---- The process frame's calls --------------------------------------------------------------------
@@ -198,8 +201,10 @@ void CGame::Release()
         fflush(nullptr);
         _Exit(1);
     }
-    // A replay still being written is finished first: the player chose to keep it.
-    m_ReplayWriter.Wait();
+    // A replay or the settings still being written are finished first: the player chose to keep
+    // them. No screen takes the result now; a later run of this game starts with the writer free.
+    m_FileWriter.Wait();
+    m_FileWriter.TakeResult(nullptr, nullptr);
     ReleaseScenes();
     if (s_bSharedImagesLoaded) {
         CPBullet::ReleaseImages();
@@ -309,6 +314,7 @@ void CGame::ChangeState(int nState, IDirect3DDevice7* lpDevice)
         EnterLoading(lpDevice);
         break;
     case STATE_SETTINGS:
+        g_Config.SetWriter(&m_FileWriter);
         g_Config.Start();
         SetHandlers(&CGame::UpdateSettings, &CGame::DrawSettings);
         break;
@@ -695,19 +701,21 @@ void CGame::AfterReplaySelect(IDirect3DDevice7* lpDevice)
 
 // The file is written on a thread of its own, its syncs to the disk being far longer than a tick.
 // Meanwhile the list goes on drawing with the save requested, which takes no key; it says saved once
-// the file is written, or why not.
+// the file is written, or why not. The result is taken a pass after the start at the earliest,
+// whatever the thread's speed, so that a run's ticks repeat.
 void CGame::FollowReplaySave(IDirect3DDevice7* lpDevice)
 {
     const char* pszName = m_ReplaySel.GetFileName();
     int bWritten = 0;
     int nWhy = USERFILE_FAILED;
-    if (pszName && !m_ReplayWriter.IsStarted()) {
+    if (pszName && !m_FileWriter.IsStarted()) {
         char szPath[MAX_PATH];
         m_SavingHeader = CKeyRecorder::GetInstance()->BeginSave(pszName, m_Stage.GetScore(), szPath, sizeof(szPath),
-                                                                &m_ReplayWriter.GetBytes());
-        m_ReplayWriter.Start(szPath);
+                                                                &m_FileWriter.GetBytes());
+        m_FileWriter.Start(szPath);
+        return;
     }
-    if (pszName && !m_ReplayWriter.TakeResult(&bWritten, &nWhy)) {
+    if (pszName && !m_FileWriter.TakeResult(&bWritten, &nWhy)) {
         return;
     }
     if (CKeyRecorder::GetInstance()->EndSave(bWritten)) {

@@ -118,8 +118,10 @@ public:
     CTitle& GetTitle() { return m_Title; }
     CStart& GetStartMenu() { return m_Start; }
     CReplaySel& GetReplaySel() { return m_ReplaySel; }
-    // Writes the replay the list saves; started from the list, taken back by it a tick or more later.
-    CUserFileWriter& GetReplayWriter() { return m_ReplayWriter; }
+    // Writes the replay the list saves and the settings their screen saves; each starts its write
+    // and takes the result back a tick or more later, and stays until it has: the two screens are
+    // never on at once, so neither meets the other's write.
+    CUserFileWriter& GetFileWriter() { return m_FileWriter; }
     CEndingKari& GetEndingKari() { return m_EndingKari; }
     COpening& GetOpening() { return m_Opening; }
     COpening& GetEnding() { return m_Ending; }
@@ -240,7 +242,7 @@ private:
     COpening m_Opening;
     COpening m_Ending;
     CReplaySel m_ReplaySel;
-    CUserFileWriter m_ReplayWriter;
+    CUserFileWriter m_FileWriter;
     // What the save under way writes into the selected slot.
     REPLAYHEADER m_SavingHeader;
     CDemoPlayLogo m_DemoPlayLogo;

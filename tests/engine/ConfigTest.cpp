@@ -14,6 +14,7 @@
 #include "platform/host/Png565.h"
 #include "support/DeviceFixture.h"
 #include "support/TempFolder.h"
+#include "support/WriteBarriers.h"
 
 namespace {
 
@@ -241,6 +242,18 @@ protected:
         m_Host.ReleaseKey(nKey);
         Frame();
     }
+    // The write the last press started, over, and the frame that takes its result.
+    void FinishWrite() {
+        g_Config.GetWriter().Wait();
+        Frame();
+    }
+    // The help line's place (its inner block) shows the region.
+    bool HelpShows(const char* pszName) {
+        FillBack(0);
+        g_Config.Draw(g_lpDDSBack);
+        return BackPixel(kHelpInkX, kHelpInkY) == RegionAt(pszName);
+    }
+    static const int kHelpInkX = 24 + 2, kHelpInkY = 410 + 2;
     void Button(uint32_t dwButtons) {
         m_Host.SetJoystick(0, HOSTJOYSTATE{32768, 32768, dwButtons});
         Frame();
@@ -363,8 +376,22 @@ TEST_F(ConfigScreenTest, JoystickButtonsAreAssignedSwappedAndSavedOnExit) {
     Frame();
     Tap(VK_LEFT);  // no meaning in the exit row
     EXPECT_EQ(g_Config.IsDone(), 0);
+    // The file is written on the writer's thread; until that is over the screen stays, takes no
+    // key (no second write, no move) and claims nothing.
+    g_Config.GetWriter().Hold();
     Tap(VK_RETURN);
+    Tap(VK_RETURN);
+    Button(1);
+    Tap(VK_UP);
+    EXPECT_EQ(g_Config.IsWriting(), 1);
+    EXPECT_EQ(g_Config.IsDone(), 0);
+    EXPECT_EQ(g_Config.GetRow(), CONFIG_ROW_EXIT);
+    EXPECT_EQ(g_Config.GetButtonMask(0), 2u);
+    EXPECT_TRUE(HelpShows("exit_info"));
+    EXPECT_FALSE(std::filesystem::exists("GameData/Config.dat"));
+    FinishWrite();
     EXPECT_EQ(g_Config.IsDone(), 1);
+    EXPECT_EQ(g_Config.IsWriting(), 0);
     std::string text = ReadFile("GameData/Config.dat");
     EXPECT_EQ(text, "#CFG_FPS 60\r\n#CFG_VOL 100\r\n#CFG_BTN_SHOT 2\r\n#CFG_BTN_JUMP 5\r\n#CFG_BTN_SUB 10\r\n");
     // Read back by the next visit.
@@ -393,6 +420,7 @@ TEST_F(ConfigScreenTest, ChangedSettingsSurviveALeaveAndShowOnScreen) {
     m_Host.PressKey('Z');
     Frame();
     m_Host.ReleaseKey('Z');
+    FinishWrite();
     ASSERT_EQ(g_Config.IsDone(), 1);
     g_Config.SetDefaults();
     g_Config.Start();
@@ -404,6 +432,87 @@ TEST_F(ConfigScreenTest, ChangedSettingsSurviveALeaveAndShowOnScreen) {
     EXPECT_EQ(BackPixel(472 + 2, 80 + 2), RegionAt("skip_30"));
     EXPECT_EQ(BackPixel(302 + 2, 136 + 2), RegionAt("vol_70"));
     EXPECT_EQ(BackPixel(24 + 2, 410 + 2), RegionAt("skip_30_info"));
+}
+
+// A write that fails (here, as on a full disk) is said in place of the help line once it is over,
+// not before; the old file stays byte for byte with nothing beside it, and the screen stays. The
+// next press leaves, once its own write is over.
+TEST_F(ConfigScreenTest, AFailedWriteIsSaidOnceOverAndKeepsTheOldFile) {
+    const std::string old = "#CFG_FPS 30\r\n#CFG_VOL 40\r\n#CFG_BTN_SHOT 1\r\n#CFG_BTN_JUMP 2\r\n#CFG_BTN_SUB 3\r\n";
+    CTempFolder::Put("GameData/Config.dat", old);
+    g_Config.Start();
+    Tap(VK_RIGHT);  // back to 60 frames a second
+    Tap(VK_UP);
+    ASSERT_EQ(g_Config.GetRow(), CONFIG_ROW_EXIT);
+    ASSERT_TRUE(HelpShows("exit_info"));
+    {
+        CFileSizeLimit full(16);
+        g_Config.GetWriter().Hold();
+        Tap(VK_RETURN);
+        EXPECT_EQ(g_Config.GetWriteFailure(), USERFILE_WRITTEN);
+        EXPECT_TRUE(HelpShows("exit_info")) << "nothing is said before the write is over";
+        g_Config.GetWriter().Wait();
+    }
+    Frame();
+    EXPECT_EQ(g_Config.IsDone(), 0);
+    EXPECT_EQ(g_Config.GetWriteFailure(), USERFILE_NO_ROOM);
+    EXPECT_FALSE(HelpShows("exit_info"));
+    EXPECT_EQ(ReadFile("GameData/Config.dat"), old);
+    EXPECT_FALSE(std::filesystem::exists("GameData/Config.dat.new"));
+    Tap(VK_RETURN);
+    EXPECT_EQ(g_Config.IsDone(), 0) << "left before the write was over";
+    FinishWrite();
+    EXPECT_EQ(g_Config.IsDone(), 1);
+    const std::string written = "#CFG_FPS 60\r\n#CFG_VOL 40\r\n#CFG_BTN_SHOT 1\r\n#CFG_BTN_JUMP 2\r\n#CFG_BTN_SUB 3\r\n";
+    EXPECT_EQ(ReadFile("GameData/Config.dat"), written);
+
+    // Again, with the key that left held on past the write: it acts no more until let go.
+    g_Config.Start();
+    Tap(VK_UP);
+    {
+        CFileSizeLimit full(16);
+        m_Host.PressKey('Z');
+        Frame();
+        FinishWrite();
+    }
+    Frame();
+    Frame();
+    EXPECT_EQ(g_Config.GetWriteFailure(), USERFILE_NO_ROOM);
+    EXPECT_EQ(g_Config.IsWriting(), 0);
+    EXPECT_EQ(g_Config.IsDone(), 0);
+    m_Host.ReleaseKey('Z');
+    Frame();
+    Tap('Z');
+    FinishWrite();
+    EXPECT_EQ(g_Config.IsDone(), 1);
+    EXPECT_EQ(ReadFile("GameData/Config.dat"), written);
+}
+
+// Leaving while the writer still writes another file: the settings' write waits its turn, and the
+// other file's result is not taken for theirs.
+TEST_F(ConfigScreenTest, ALeaveWhileTheWriterWritesAnotherFileWaitsItsTurn) {
+    CUserFileWriter& writer = g_Config.GetWriter();
+    g_Config.Start();
+    Tap(VK_UP);
+    writer.GetBytes().assign(4, 'x');
+    writer.Hold();
+    ASSERT_EQ(writer.Start(".\\GameData\\Other.dat"), 1);
+    Tap(VK_RETURN);
+    EXPECT_EQ(g_Config.IsWriting(), 1);
+    writer.Wait();
+    Frame();
+    Frame();
+    EXPECT_EQ(g_Config.IsDone(), 0) << "the other file's result was taken for the settings'";
+    EXPECT_FALSE(std::filesystem::exists("GameData/Config.dat"));
+    int bWritten = 0;
+    ASSERT_EQ(writer.TakeResult(&bWritten, nullptr), 1);
+    EXPECT_EQ(bWritten, 1);
+    Frame();
+    FinishWrite();
+    EXPECT_EQ(g_Config.IsDone(), 1);
+    EXPECT_EQ(ReadFile("GameData/Config.dat"),
+              "#CFG_FPS 60\r\n#CFG_VOL 100\r\n#CFG_BTN_SHOT 1\r\n#CFG_BTN_JUMP 2\r\n#CFG_BTN_SUB 3\r\n");
+    EXPECT_EQ(ReadFile("GameData/Other.dat"), "xxxx");
 }
 
 // A picture of the screen after a few changes, for looking at: settings-screen.png, kept in the

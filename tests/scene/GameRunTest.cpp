@@ -786,6 +786,70 @@ TEST_F(TitleChoiceRun, ASettingsFileThatCannotBeWrittenIsSaidAndTheNextPressLeav
     EXPECT_TRUE(std::filesystem::exists("GameData/Config.dat.new.keep"));
 }
 
+// The settings are written on the game's writer, on a thread. Until the write is over the screen
+// draws on, takes no key (Down, Up and the second Z do nothing) and stays; the pass after, it
+// leaves, with the file holding the change.
+TEST_F(TitleChoiceRun, WhileTheSettingsAreWrittenTheScreenTakesNoKeyAndLeavesOnceWritten)
+{
+    enum { PRESS = 14, HELD_LAST = 40 };
+    m_Game.m_bWaitForWrites = false;
+    CUserFileWriter& writer = m_Game.GetFileWriter();
+    uint32_t nLeftAt = 0;
+    std::set<uint64_t> heldFrames;
+    auto observe = [&](CObservedGame& game, uint32_t nPass) {
+        if (game.GetState() != CGame::STATE_SETTINGS)
+            return;
+        Tap(nPass, 4, VK_RIGHT);  // 30 frames a second
+        if (nPass == PRESS)
+            writer.Hold();  // the run presses Z on this pass
+        if (nPass > PRESS && nPass <= HELD_LAST) {
+            EXPECT_TRUE(writer.IsStarted()) << nPass;
+            EXPECT_EQ(g_Config.GetRow(), CONFIG_ROW_EXIT) << nPass;
+            EXPECT_FALSE(std::filesystem::exists("GameData/Config.dat")) << nPass;
+            heldFrames.insert(HashFrame(m_Host.GetLastFrame()));
+            Tap(nPass, 20, VK_DOWN);
+            Tap(nPass, 24, VK_UP);
+        }
+        if (nPass == HELD_LAST) {
+            WriteLook(m_Host, "settings-writing");
+            writer.Wait();
+        }
+        nLeftAt = nPass;
+    };
+    EXPECT_EQ(RunWithTitleResult(CTitle::RESULT_SETTINGS, "1", observe), (States{1, 13, 14, 5, 6, 13}));
+    EXPECT_EQ(nLeftAt, static_cast<uint32_t>(HELD_LAST));
+    EXPECT_EQ(heldFrames.size(), 1u) << "the screen as it was, drawn on";
+    EXPECT_EQ(CTempFolder::Get<std::string>("GameData/Config.dat"),
+              std::string("#CFG_FPS 30\r\n#CFG_VOL 100\r\n#CFG_BTN_SHOT 1\r\n#CFG_BTN_JUMP 2\r\n#CFG_BTN_SUB 3\r\n"));
+    EXPECT_FALSE(std::filesystem::exists("GameData/Config.dat.new"));
+}
+
+// The window closed while the settings are written: the program ends once the file is whole.
+TEST_F(TitleChoiceRun, ClosingTheWindowWhileTheSettingsAreWrittenEndsWithTheFileWhole)
+{
+    m_Game.m_bWaitForWrites = false;
+    CUserFileWriter& writer = m_Game.GetFileWriter();
+    const std::string old = "#CFG_FPS 60\r\n#CFG_VOL 50\r\n#CFG_BTN_SHOT 1\r\n#CFG_BTN_JUMP 2\r\n#CFG_BTN_SUB 3\r\n";
+    auto observe = [&](CObservedGame& game, uint32_t nPass) {
+        if (nPass == 0 && game.GetState() == CGame::STATE_LOGO)
+            CTempFolder::Put("GameData/Config.dat", old);
+        if (game.GetState() != CGame::STATE_SETTINGS)
+            return;
+        Tap(nPass, 4, VK_RIGHT);
+        if (nPass == 14)
+            writer.Hold();
+        if (nPass == 16) {
+            ASSERT_TRUE(writer.IsStarted());
+            EXPECT_EQ(CTempFolder::Get<std::string>("GameData/Config.dat"), old);
+            CloseSoon();
+        }
+    };
+    EXPECT_EQ(RunWithTitleResult(CTitle::RESULT_SETTINGS, "1", observe), (States{1, 13, 14, 5}));
+    EXPECT_EQ(CTempFolder::Get<std::string>("GameData/Config.dat"),
+              std::string("#CFG_FPS 30\r\n#CFG_VOL 50\r\n#CFG_BTN_SHOT 1\r\n#CFG_BTN_JUMP 2\r\n#CFG_BTN_SUB 3\r\n"));
+    EXPECT_FALSE(std::filesystem::exists("GameData/Config.dat.new"));
+}
+
 TEST_F(TitleChoiceRun, TheStartMenusBackLeadsToTheTitle)
 {
     EXPECT_EQ(RunWithTitleResult(CTitle::RESULT_START), (States{1, 13, 14, 11, 12, 13}));
@@ -1058,7 +1122,7 @@ TEST_F(GameRun, ASaveThatFailsIsNeverShownAsSavedAndThePlayerChoosesAgain)
 TEST_F(GameRun, WhileAReplayIsWrittenTheListDrawsOnAndTakesNoKeyAndThenSaysSaved)
 {
     const rvm::vector<uint8_t> oldBytes = ToSaveListWithAnEarlierReplay();
-    CUserFileWriter& writer = m_Game.GetReplayWriter();
+    CUserFileWriter& writer = m_Game.GetFileWriter();
     // The list's passes: Z on the first with the writer held; on the next ones Z again, X and down
     // (each pressed, let go and pressed again); the writer waited for on the last held one.
     enum { HELD_LAST = 12 };
@@ -1125,7 +1189,7 @@ TEST_F(GameRun, WhileAReplayIsWrittenTheListDrawsOnAndTakesNoKeyAndThenSaysSaved
 TEST_F(GameRun, ClosingTheWindowWhileAReplayIsWrittenEndsWithTheFileWhole)
 {
     const rvm::vector<uint8_t> oldBytes = ToSaveListWithAnEarlierReplay();
-    CUserFileWriter& writer = m_Game.GetReplayWriter();
+    CUserFileWriter& writer = m_Game.GetFileWriter();
     int nPass = 0;
     REPLAYIMAGE run;
     m_Game.m_OnRender = [&](CObservedGame& game) {

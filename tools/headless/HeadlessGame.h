@@ -36,10 +36,10 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             NoteWait(start, fCpuStart);
         }
-        if (m_bWaitForWrites && GetReplayWriter().IsStarted()) {
+        if (m_bWaitForWrites && GetFileWriter().IsStarted()) {
             const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
             const double fCpuStart = ThreadCpuMs();
-            GetReplayWriter().Wait();
+            GetFileWriter().Wait();
             NoteWait(start, fCpuStart);
         }
     }
@@ -65,8 +65,9 @@ public:
     }
 
     bool m_bWaitForLoads = true;
-    // A replay the list saves is written in real time as well: the pass that starts the write waits
-    // for it, so that the list always says saved (or why not) on the next pass.
+    // A replay the list saves, and the settings their screen saves, are written in real time as
+    // well: the pass that starts the write waits for it, so that the list always says saved (or why
+    // not), and the settings screen leaves or says why not, on the next pass.
     bool m_bWaitForWrites = true;
 
 private:

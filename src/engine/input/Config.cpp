@@ -127,7 +127,9 @@ CConfig::CConfig()
       m_nRow(CONFIG_ROW_FPS),
       m_nColumn(-1),
       m_Latches{},
-      m_bButtonLatch(0) {
+      m_bButtonLatch(0),
+      m_nSave(SAVE_NONE),
+      m_pWriter(&m_OwnWriter) {
     for (int i = 0; i < CONFIG_LATCHES; ++i) m_Latches[i] = CONFIGLATCH{kLatchKeys[i], 0};
     // The input layer, below the settings, reads the joysticks' buttons through the game's masks.
     if (this == &g_Config) CInputState::SetButtonMasks(m_dwButtons);
@@ -231,10 +233,18 @@ rvm::vector<rvm::string> CConfig::MakeLines() const {
     return lines;
 }
 
+void CConfig::MakeFileBytes(rvm::vector<uint8_t>* pBytes) const {
+    pBytes->clear();
+    for (const rvm::string& line : MakeLines()) {
+        const rvm::string text = ToCrLf(line.c_str());
+        pBytes->insert(pBytes->end(), text.begin(), text.end());
+    }
+}
+
 int CConfig::WriteFile(int* pnWhy) {
-    rvm::string text;
-    for (const rvm::string& line : MakeLines()) text += ToCrLf(line.c_str());
-    return WriteUserFile(CONFIG_FILE_PATH, text.data(), static_cast<uint32_t>(text.size()), pnWhy);
+    rvm::vector<uint8_t> bytes;
+    MakeFileBytes(&bytes);
+    return WriteUserFile(CONFIG_FILE_PATH, bytes.data(), static_cast<uint32_t>(bytes.size()), pnWhy);
 }
 
 void CConfig::SetFps(int nIndex) {
@@ -283,6 +293,9 @@ void CConfig::Beep() const { PlaySoundFile(CONFIG_BEEP_PATH); }
 void CConfig::Start() {
     m_bDone = 0;
     m_nWriteFailure = USERFILE_WRITTEN;
+    // A write of an earlier visit that the close of its run waited for is over; no one takes its
+    // result.
+    m_nSave = SAVE_NONE;
     int nInput = CInputState::GetInput(0);
     for (CONFIGLATCH& latch : m_Latches) latch.bLatched = CKeyRecorder::IsKeyDown(nInput, latch.nVirtKey);
     m_bButtonLatch = 0;
@@ -305,11 +318,18 @@ int CConfig::IsPressed(int nLatch, int nInput) {
 
 void CConfig::Update() {
     int nInput = CInputState::GetInput(0);
-    switch (m_nRow) {
-    case CONFIG_ROW_FPS: UpdateFpsRow(nInput); break;
-    case CONFIG_ROW_VOLUME: UpdateVolumeRow(nInput); break;
-    case CONFIG_ROW_BUTTONS: UpdateButtonRow(nInput); break;
-    default: UpdateExitRow(nInput); break;
+    if (m_nSave != SAVE_NONE) {
+        UpdateSave();
+        // No key acts while the file is written, but the keys let go are seen: the first press
+        // after it acts, and a key still held from the press that left does not.
+        if (!IsExitButtonDown(nInput)) m_bButtonLatch = 0;
+    } else {
+        switch (m_nRow) {
+        case CONFIG_ROW_FPS: UpdateFpsRow(nInput); break;
+        case CONFIG_ROW_VOLUME: UpdateVolumeRow(nInput); break;
+        case CONFIG_ROW_BUTTONS: UpdateButtonRow(nInput); break;
+        default: UpdateExitRow(nInput); break;
+        }
     }
     PlaceCursors();
     for (CONFIGLATCH& latch : m_Latches)
@@ -368,8 +388,12 @@ void CConfig::AssignButton(DWORD dwButton) {
     if (m_nColumn >= CONFIG_ACTIONS) EnterRow(CONFIG_ROW_EXIT, 1);
 }
 
+int CConfig::IsExitButtonDown(int nInput) const {
+    return (nInput & INPUT_BUTTONS) != 0 || CInputState::IsAnyJoyButton();
+}
+
 void CConfig::UpdateExitRow(int nInput) {
-    int bAct = (nInput & INPUT_BUTTONS) != 0 || CInputState::IsAnyJoyButton();
+    int bAct = IsExitButtonDown(nInput);
     bAct |= IsPressed(CONFIG_LATCH_ENTER, nInput);
     if (!bAct) {
         m_bButtonLatch = 0;
@@ -447,9 +471,36 @@ void CConfig::Draw(IDirectDrawSurface7* lpTarget) {
     m_ColumnCursor.Draw(lpTarget, m_Index);
 }
 
+// The file is written on the writer's thread: its syncs to the disk take far longer than a tick.
+// Its result is taken a tick later at the earliest, whatever the thread's speed, so that a run's
+// ticks repeat.
 void CConfig::Exit() {
-    int nWhy = USERFILE_WRITTEN;
-    if (!WriteFile(&nWhy) && m_nWriteFailure == USERFILE_WRITTEN) {
+    if (m_nSave == SAVE_NONE) m_nSave = SAVE_WANTED;
+    StartSave();
+}
+
+void CConfig::StartSave() {
+    if (m_nSave != SAVE_WANTED || m_pWriter->IsStarted()) return;
+    MakeFileBytes(&m_pWriter->GetBytes());
+    m_pWriter->Start(CONFIG_FILE_PATH);
+    m_nSave = SAVE_WRITING;
+}
+
+void CConfig::UpdateSave() {
+    if (m_nSave == SAVE_WANTED) {
+        StartSave();
+        return;
+    }
+    int bWritten = 0;
+    int nWhy = USERFILE_FAILED;
+    if (!m_pWriter->TakeResult(&bWritten, &nWhy)) return;
+    m_nSave = SAVE_NONE;
+    EndSave(bWritten, nWhy);
+}
+
+// Never claim a save that did not happen: the screen stays and says why, once.
+void CConfig::EndSave(int bWritten, int nWhy) {
+    if (!bWritten && m_nWriteFailure == USERFILE_WRITTEN) {
         ShowWriteFailure(nWhy);
         return;
     }

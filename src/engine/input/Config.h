@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/input/UserFileWriter.h"
 #include "engine/picture/BmpIndex.h"
 #include "engine/picture/DSurface.h"
 #include "rvm/rvm_stl.h"
@@ -75,10 +76,13 @@ public:
     int ReadText(const char* pText, size_t nSize);
     // Which setting the key set: 0 the frame rate, 1 the volume, 2 on the buttons; -1 none.
     int ParseLine(const char* pszKey, const rvm::vector<rvm::string>& values);
+    // Kept API: the design lists it; the screen writes the same bytes through its writer instead.
     // 1 when the five lines were written; pnWhy, when given, receives why not (USERFILE_*).
     int WriteFile(int* pnWhy = nullptr);
     // The five lines as written (each ends with "\n").
     rvm::vector<rvm::string> MakeLines() const;
+    // The file's bytes: the five lines with CR LF line ends.
+    void MakeFileBytes(rvm::vector<uint8_t>* pBytes) const;
     void SetDefaults();
 
     void SetFps(int nIndex);
@@ -95,10 +99,18 @@ public:
     void Start();
     void Update();
     void Draw(IDirectDrawSurface7* lpTarget);
-    // Writes the file and leaves; a file that cannot be written is said on the screen first, and
-    // the next press leaves without it.
+    // Starts writing the file, and leaves once it is written; a file that cannot be written is
+    // said on the screen first, and the next press leaves without it (once that write is over too).
     void Exit();
 
+    // The writer of the screen's file. The game hands its own, which the replay list writes with:
+    // the two never write at once, since each screen stays until its write is over (a write asked
+    // for while the other one runs waits for it). nullptr gives the settings' own.
+    void SetWriter(CUserFileWriter* pWriter) { m_pWriter = pWriter ? pWriter : &m_OwnWriter; }
+    CUserFileWriter& GetWriter() { return *m_pWriter; }
+    // From the press that leaves until the write's result is taken: the screen draws on and takes
+    // no key.
+    int IsWriting() const { return m_nSave != SAVE_NONE; }
     int IsDone() const { return m_bDone; }
     // Why the file was not written, while the screen says so; USERFILE_WRITTEN otherwise.
     int GetWriteFailure() const { return m_nWriteFailure; }
@@ -123,12 +135,19 @@ private:
     void UpdateVolumeRow(int nInput);
     void UpdateButtonRow(int nInput);
     void UpdateExitRow(int nInput);
+    // A shot, jump or sub-weapon input or any joystick button: what leaves from the exit row.
+    int IsExitButtonDown(int nInput) const;
     // Up and Down in the rows that are not the button row.
     void MoveRow(int nInput);
     void EnterRow(int nRow, int bFromAbove);
     void AssignButton(DWORD dwButton);
     void PlaceCursors();
     void Beep() const;
+    // Starts the write asked for once the writer is free.
+    void StartSave();
+    // Takes the write's result once it is over; a write still waiting for the writer starts first.
+    void UpdateSave();
+    void EndSave(int bWritten, int nWhy);
     void ShowWriteFailure(int nWhy);
     void DrawRegion(IDirectDrawSurface7* lpTarget, const char* pszName, int x, int y);
 
@@ -148,6 +167,10 @@ private:
     CConfigCursor m_ColumnCursor;
     CONFIGLATCH m_Latches[CONFIG_LATCHES];
     int m_bButtonLatch;
+    enum { SAVE_NONE, SAVE_WANTED, SAVE_WRITING };
+    int m_nSave;
+    CUserFileWriter m_OwnWriter;
+    CUserFileWriter* m_pWriter;
 };
 
 extern CConfig g_Config;
