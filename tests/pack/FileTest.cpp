@@ -130,7 +130,7 @@ TEST(FileRead, OnlyRegularFilesWithinTheirBoundAreRead)
 
 // Within a scope that reads each folder once and tries each missing path once, names in another
 // case resolve as a fresh read of the folder resolves them (the first in byte order of several),
-// and a name the game's own calls add, by a write or a rename, is found at the next lookup.
+// and a name the game's own calls add, by a write or a rename, or remove is seen at the next lookup.
 TEST(FileRead, AFolderReadOnceResolvesNamesAsAFreshReadAndSeesTheGamesOwnWrites)
 {
     CTempFolder dir;
@@ -155,6 +155,10 @@ TEST(FileRead, AFolderReadOnceResolvesNamesAsAFreshReadAndSeesTheGamesOwnWrites)
     ASSERT_EQ(file.Read(".\\replay\\moved.DAT"), FILE_OK);
     EXPECT_EQ(file.GetSize(), 1u);
     EXPECT_EQ(file.Read(".\\replay\\from.DAT"), FILE_ERR_NOT_FOUND);
+    // A name the game removes is there no more: the one left in another case stands for it.
+    ASSERT_EQ(MapHostPath(".\\Replay\\C.dat"), "./Replay/C.dat");
+    ASSERT_TRUE(DeleteFileA(".\\Replay\\C.dat"));
+    EXPECT_EQ(MapHostPath(".\\Replay\\C.dat"), "./Replay/c.dat");
 }
 
 TEST(FileRead, NameNormalisation)

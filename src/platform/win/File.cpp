@@ -73,6 +73,7 @@ void ForgetFolderScans()
     if (t_pFolderScans) {
         t_pFolderScans->folders.clear();
         t_pFolderScans->missing.clear();
+        t_pFolderScans->seen.clear();
     }
 }
 
@@ -140,6 +141,21 @@ bool ExistsAsWritten(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+// ExistsAsWritten, as the scope on this thread first saw it: the folders on the way to every name
+// are looked at again and again.
+bool SeenAsWritten(const std::string& path)
+{
+    if (!t_pFolderScans)
+        return ExistsAsWritten(path);
+    std::vector<HOSTPATHSEEN>& seen = t_pFolderScans->seen;
+    for (const HOSTPATHSEEN& known : seen) {
+        if (known.path == path)
+            return known.bThere;
+    }
+    seen.push_back({path, ExistsAsWritten(path)});
+    return seen.back().bThere;
 }
 
 char LowerAscii(char c)
@@ -239,7 +255,7 @@ std::string ResolveNoCase(const std::string& path)
         if (!comp.empty()) {
             std::string folder = out.empty() ? std::string(".") : out;
             std::string next = (out.empty() || out.back() == '/') ? out + comp : out + "/" + comp;
-            if (bMatching && comp != "." && comp != ".." && !ExistsAsWritten(next)) {
+            if (bMatching && comp != "." && comp != ".." && !SeenAsWritten(next)) {
                 std::string found = FindNoCase(folder, comp);
                 if (found.empty())
                     bMatching = false;
@@ -387,7 +403,7 @@ CFolderScanScope::~CFolderScanScope()
 std::string MapHostPath(const char* pszPath)
 {
     std::string path = ToSlashes(pszPath);
-    if (path.empty() || ExistsAsWritten(path))
+    if (path.empty() || SeenAsWritten(path))
         return path;
     return ResolveNoCase(path);
 }
