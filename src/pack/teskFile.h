@@ -1,8 +1,7 @@
 // The pack-aware file object every loader reads through. A read takes the whole file into memory
 // and serves it from there. The data comes from a registered memory range ("!" names), a plain
 // file, or an entry of a pack file "<folder>.dat" that stands in for a whole folder: packs are
-// looked for from the file's own folder upwards, the nearest first, never above the current
-// directory.
+// looked for from the file's own folder upwards, the nearest first, up to the root.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -212,8 +212,10 @@ void CReplaySel::Enter(IDirect3DDevice7* lpDevice)
     if (!IsReplayDirExist()) {
         CreateDirectories(REPLAY_DIR);
     }
-    // A missing slot is looked for in a dozen places, each once a scan of a folder for its name in
-    // another case: some 2 ms of the tick the ending's fade ends in.
+    // A missing slot is looked for as it is named and in each search folder, each time in the packs
+    // of every folder above it up to the root, and every place that is not there needs a read of its
+    // folder for its name in another case. The slots share the packs and the folders: read once and
+    // tried once, they no longer take most of the tick the fades into the list end in.
     const CFolderScanScope scans;
     for (int i = 0; i < REPLAY_SLOTS; i++) {
         char szName[16];

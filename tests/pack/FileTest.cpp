@@ -128,9 +128,9 @@ TEST(FileRead, OnlyRegularFilesWithinTheirBoundAreRead)
                   "Huge.wav: 4294967312 bytes, more than the 64 MiB a file of its kind may have: refused"}));
 }
 
-// Within a scope that reads each folder once, names in another case resolve as a fresh read of the
-// folder resolves them (the first in byte order of several), and a name the game's own calls add
-// is found at the next lookup.
+// Within a scope that reads each folder once and tries each missing path once, names in another
+// case resolve as a fresh read of the folder resolves them (the first in byte order of several),
+// and a name the game's own calls add, by a write or a rename, or remove is seen at the next lookup.
 TEST(FileRead, AFolderReadOnceResolvesNamesAsAFreshReadAndSeesTheGamesOwnWrites)
 {
     CTempFolder dir;
@@ -148,6 +148,17 @@ TEST(FileRead, AFolderReadOnceResolvesNamesAsAFreshReadAndSeesTheGamesOwnWrites)
     EXPECT_EQ(file.GetSize(), 1u);
     ASSERT_TRUE(DeleteFileA(".\\Replay\\New.dat"));
     EXPECT_EQ(file.Read(".\\replay\\new.DAT"), FILE_ERR_NOT_FOUND);
+    ASSERT_EQ(file.Write(".\\Replay\\From.dat", "m", 1), 0);
+    // Named as the reads name them, so that the rename looks in the very folder reads they scanned.
+    ASSERT_TRUE(MoveFileExA(CFile::NormalizeName(".\\Replay\\From.dat").c_str(),
+                            CFile::NormalizeName(".\\Replay\\Moved.dat").c_str(), 0));
+    ASSERT_EQ(file.Read(".\\replay\\moved.DAT"), FILE_OK);
+    EXPECT_EQ(file.GetSize(), 1u);
+    EXPECT_EQ(file.Read(".\\replay\\from.DAT"), FILE_ERR_NOT_FOUND);
+    // A name the game removes is there no more: the one left in another case stands for it.
+    ASSERT_EQ(MapHostPath(".\\Replay\\C.dat"), "./Replay/C.dat");
+    ASSERT_TRUE(DeleteFileA(".\\Replay\\C.dat"));
+    EXPECT_EQ(MapHostPath(".\\Replay\\C.dat"), "./Replay/c.dat");
 }
 
 TEST(FileRead, NameNormalisation)

@@ -64,14 +64,40 @@ void SetErrorFromErrno()
     SetLastError(ErrorFromErrno(errno));
 }
 
-// The folders read on this thread while a CFolderScanScope lives; null while none does.
-thread_local std::vector<FOLDERNAMES>* t_pFolderScans = nullptr;
+// What a CFolderScanScope on this thread has read of the folders; null while none lives.
+thread_local FOLDERSCANS* t_pFolderScans = nullptr;
 
-// A name added, removed or renamed: what the scope read no longer holds.
+// A name added, removed or renamed, or another current folder: what the scope read no longer holds.
 void ForgetFolderScans()
 {
-    if (t_pFolderScans)
-        t_pFolderScans->clear();
+    if (t_pFolderScans) {
+        t_pFolderScans->folders.clear();
+        t_pFolderScans->missing.clear();
+        t_pFolderScans->seen.clear();
+    }
+}
+
+// Whether the scope saw the game path fail to open as missing; its error is then the last error.
+bool IsKnownMissing(const char* pszPath)
+{
+    if (!t_pFolderScans)
+        return false;
+    for (const MISSINGPATH& miss : t_pFolderScans->missing) {
+        if (miss.path == pszPath) {
+            SetLastError(miss.dwError);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A read's open that just failed: a path that is not there is not looked for again while the
+// scope lives. Anything else (a folder, no permission, a FIFO) is tried again, and said again.
+void NoteIfMissing(const char* pszPath)
+{
+    const DWORD dwError = GetLastError();
+    if (t_pFolderScans && (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND))
+        t_pFolderScans->missing.push_back({pszPath, dwError});
 }
 
 // Data comes from regular files only: a FIFO with no writer, a terminal or a stuck device would
@@ -117,6 +143,21 @@ bool ExistsAsWritten(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// ExistsAsWritten, as the scope on this thread first saw it: the folders on the way to every name
+// are looked at again and again.
+bool SeenAsWritten(const std::string& path)
+{
+    if (!t_pFolderScans)
+        return ExistsAsWritten(path);
+    std::vector<HOSTPATHSEEN>& seen = t_pFolderScans->seen;
+    for (const HOSTPATHSEEN& known : seen) {
+        if (known.path == path)
+            return known.bThere;
+    }
+    seen.push_back({path, ExistsAsWritten(path)});
+    return seen.back().bThere;
+}
+
 char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
@@ -143,13 +184,14 @@ void ReadFolderNames(const std::string& folder, std::vector<std::string>* pNames
 // The names of the folder as the scope on this thread first read them.
 const std::vector<std::string>& ScannedNames(const std::string& folder)
 {
-    for (const FOLDERNAMES& scan : *t_pFolderScans) {
+    std::vector<FOLDERNAMES>& scans = t_pFolderScans->folders;
+    for (const FOLDERNAMES& scan : scans) {
         if (scan.folder == folder)
             return scan.names;
     }
-    t_pFolderScans->push_back({folder, {}});
-    ReadFolderNames(folder, &t_pFolderScans->back().names);
-    return t_pFolderScans->back().names;
+    scans.push_back({folder, {}});
+    ReadFolderNames(folder, &scans.back().names);
+    return scans.back().names;
 }
 
 // Of a folder's names, the one that equals the component without regard to case (the first in
@@ -213,7 +255,7 @@ std::string ResolveNoCase(const std::string& path)
         if (!comp.empty()) {
             std::string folder = out.empty() ? std::string(".") : out;
             std::string next = (out.empty() || out.back() == '/') ? out + comp : out + "/" + comp;
-            if (bMatching && comp != "." && comp != ".." && !ExistsAsWritten(next)) {
+            if (bMatching && comp != "." && comp != ".." && !SeenAsWritten(next)) {
                 std::string found = FindNoCase(folder, comp);
                 if (found.empty())
                     bMatching = false;
@@ -361,7 +403,7 @@ CFolderScanScope::~CFolderScanScope()
 std::string MapHostPath(const char* pszPath)
 {
     std::string path = ToSlashes(pszPath);
-    if (path.empty() || ExistsAsWritten(path))
+    if (path.empty() || SeenAsWritten(path))
         return path;
     return ResolveNoCase(path);
 }
@@ -409,9 +451,9 @@ int ReplaceFileContents(const char* pszPath, const void* pData, size_t nSize)
     return REPLACE_OK;
 }
 
+// Most often there is nothing to remove, and what the scope read still holds.
 int RemoveReplacementLeftover(const char* pszPath)
 {
-    ForgetFolderScans();
     const std::string target = MapHostPath(pszPath);
     if (target.empty())
         return 0;
@@ -419,6 +461,7 @@ int RemoveReplacementLeftover(const char* pszPath)
     struct stat st;
     if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
+    ForgetFolderScans();
     return ::unlink(temp.c_str()) == 0 ? 1 : 0;
 }
 
@@ -441,9 +484,15 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_A
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
-    int fd = OpenRegular(MapHostPath(lpFileName), flags, 0666);
-    if (fd < 0)
+    const bool bLookup = flags == O_RDONLY;
+    if (bLookup && IsKnownMissing(lpFileName))
         return INVALID_HANDLE_VALUE;
+    int fd = OpenRegular(MapHostPath(lpFileName), flags, 0666);
+    if (fd < 0) {
+        if (bLookup)
+            NoteIfMissing(lpFileName);
+        return INVALID_HANDLE_VALUE;
+    }
     SetLastError(ERROR_SUCCESS);
     return static_cast<HANDLE>(new CFileHandle(fd));
 }
@@ -545,13 +594,13 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh)
 
 BOOL DeleteFileA(LPCSTR lpFileName)
 {
-    ForgetFolderScans();
     std::string path = MapHostPath(lpFileName);
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    ForgetFolderScans();
     if (::unlink(path.c_str()) != 0) {
         SetErrorFromErrno();
         return FALSE;
@@ -561,13 +610,13 @@ BOOL DeleteFileA(LPCSTR lpFileName)
 
 BOOL MoveFileExA(LPCSTR lpExisting, LPCSTR lpNew, DWORD dwFlags)
 {
-    ForgetFolderScans();
     std::string from = MapHostPath(lpExisting);
     std::string to = MapHostPath(lpNew);
     if (!(dwFlags & MOVEFILE_REPLACE_EXISTING) && ExistsAsWritten(to)) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
+    ForgetFolderScans();
     if (::rename(from.c_str(), to.c_str()) != 0) {
         SetErrorFromErrno();
         return FALSE;
@@ -589,7 +638,6 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer)
 
 UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName)
 {
-    ForgetFolderScans();
     std::string dir = MapHostPath(lpPathName);
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
@@ -604,6 +652,7 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
         std::string pattern = dir + prefix + "XXXXXX.TMP";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back(0);
+        ForgetFolderScans();
         int fd = ::mkstemps(buf.data(), 4);
         if (fd < 0) {
             SetErrorFromErrno();
@@ -654,7 +703,6 @@ BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes)
 
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
 {
-    ForgetFolderScans();
     std::string path = MapHostPath(lpPathName);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -662,6 +710,7 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    ForgetFolderScans();
     if (::mkdir(path.c_str(), 0777) != 0) {
         SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
         return FALSE;
@@ -686,6 +735,7 @@ DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName)
 {
     std::string path = MapHostPath(lpPathName);
+    ForgetFolderScans();
     if (::chdir(path.c_str()) != 0) {
         SetErrorFromErrno();
         return FALSE;

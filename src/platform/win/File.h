@@ -132,11 +132,33 @@ struct FOLDERNAMES {
     std::vector<std::string> names;
 };
 
+// A game path that opened as no file, and what its open said (not found, or a folder on the way
+// missing).
+struct MISSINGPATH {
+    std::string path;
+    DWORD dwError;
+};
+
+// A host path looked at as it is written, and whether it was there.
+struct HOSTPATHSEEN {
+    std::string path;
+    bool bThere;
+};
+
+// What a CFolderScanScope has learnt of the folders.
+struct FOLDERSCANS {
+    std::vector<FOLDERNAMES> folders;
+    std::vector<MISSINGPATH> missing;
+    std::vector<HOSTPATHSEEN> seen;
+};
+
 // Our own: while one lives, a path that does not exist as written is matched against the folders'
 // entries as this thread first read them in its time, not against a fresh read of the folder at
-// every lookup: a screen that looks up many names at once (the replay list's slots, each tried in
-// the packs and the search folders too) reads each folder once. Any name this file's calls add,
-// remove or rename makes the next lookup read afresh; changes by others while it lives go unseen.
+// every lookup, and a path that was not there to open for reading is not looked for again: a
+// screen that looks up many names at once (the replay list's slots, each tried in the packs of
+// every folder up to the root, and in the search folders) reads each folder once, looks at each
+// folder on the way once, and tries each pack once. Any name this file's calls add, remove or rename, and a change of the current
+// folder, make the next lookup read afresh; changes by others while it lives go unseen.
 class CFolderScanScope {
 public:
     CFolderScanScope();
@@ -145,8 +167,8 @@ public:
     CFolderScanScope& operator=(const CFolderScanScope&) = delete;
 
 private:
-    std::vector<FOLDERNAMES>* m_pOuter;
-    std::vector<FOLDERNAMES> m_Scans;
+    FOLDERSCANS* m_pOuter;
+    FOLDERSCANS m_Scans;
 };
 // fopen on the mapped path (the game's C-library opens of named files go through it). Like
 // CreateFileA it opens regular files only and never waits: null with ERROR_BAD_FILE_TYPE otherwise.
