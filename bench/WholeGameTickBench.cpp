@@ -7,7 +7,7 @@
 // BM_WholeGameTicks reports "worst_tick_ms" and "worst_second_x", the worst window of 60 ticks as a
 // multiple of real time (1000 ms over the window's cost), on the wall clock and ("_cpu") on the main
 // thread's CPU clock, which a machine busy with other work disturbs less; the label names the scene
-// and the tick of each, and stderr the worst tick of every scene.
+// and the tick of each, and stderr the worst tick of every scene (and its worst on the CPU clock).
 // BM_FadeTicks times every tick of two shorter runs, from the first title on, for the fades that
 // leave a stage for something other than the next load: a title demo to its end (into the logo), a
 // quit from the pause menu, a game over into the replay list, the run saved and watched as a replay
@@ -343,6 +343,7 @@ void PrintScenes(const std::vector<TICKCOST>& ticks)
         int nTicks = 0;
         double fMs = 0.0;
         size_t nWorst = 0;
+        float fWorstCpuMs = 0.0f;
     };
     std::map<std::string, SCENESUM> scenes;
     for (size_t i = 0; i < ticks.size(); i++) {
@@ -351,16 +352,18 @@ void PrintScenes(const std::vector<TICKCOST>& ticks)
         SCENESUM& sum = scenes[SceneName(scene)];
         if (sum.nTicks == 0 || ticks[i].fMs > ticks[sum.nWorst].fMs)
             sum.nWorst = i;
+        sum.fWorstCpuMs = std::max(sum.fWorstCpuMs, ticks[i].fCpuMs);
         sum.nTicks++;
         sum.fMs += ticks[i].fMs;
     }
     std::vector<std::pair<std::string, SCENESUM>> sorted(scenes.begin(), scenes.end());
     std::sort(sorted.begin(), sorted.end(),
               [&ticks](const auto& a, const auto& b) { return ticks[a.second.nWorst].fMs > ticks[b.second.nWorst].fMs; });
-    std::fprintf(stderr, "%-34s %7s %9s %9s  %s\n", "scene", "ticks", "mean ms", "worst ms", "worst tick");
+    std::fprintf(stderr, "%-34s %7s %9s %9s %9s  %s\n", "scene", "ticks", "mean ms", "worst ms", "cpu ms",
+                 "worst tick");
     for (const auto& [strName, sum] : sorted) {
-        std::fprintf(stderr, "%-34s %7d %9.3f %9.3f  %s\n", strName.c_str(), sum.nTicks, sum.fMs / sum.nTicks,
-                     ticks[sum.nWorst].fMs, TickName(ticks, sum.nWorst).c_str());
+        std::fprintf(stderr, "%-34s %7d %9.3f %9.3f %9.3f  %s\n", strName.c_str(), sum.nTicks, sum.fMs / sum.nTicks,
+                     ticks[sum.nWorst].fMs, sum.fWorstCpuMs, TickName(ticks, sum.nWorst).c_str());
     }
 }
 

@@ -244,6 +244,7 @@ bool CGame::WaitForLoader()
     delete m_pLoading;
     m_pLoading = nullptr;
     m_bUnloadOnly = 0;
+    m_bLoadOpening = 0;
     return true;
 }
 
@@ -430,6 +431,10 @@ void CGame::LoadInThread(IDirect3DDevice7* lpDevice)
     if (m_bUnloadLeftEnding) {
         m_Ending.Unload();
         m_bUnloadLeftEnding = 0;
+    }
+    if (m_bLoadOpening) {
+        m_Opening.Unload();
+        m_Opening.Load(lpDevice, OPENING_FOLDER);
     }
     if (m_bUnloadOnly) {
         m_bLoadDone.store(1, std::memory_order_release);
@@ -932,9 +937,23 @@ void CGame::StartUnloadOnly()
     delete m_pLoading;
     m_pLoading = new CLoading(&m_LoadingInfo, this);
     if (!m_pLoading->HasThread()) {
-        LoadInThread(nullptr);
+        LoadInThread(g_lpD3DDevice);
         FinishUnloadOnly();
     }
+}
+
+// The stage a demo left has gone first: the worker that lets go of it has ended long before the
+// bar has dropped, and the two never run side by side.
+void CGame::StartOpeningLoad()
+{
+    FinishUnloadOnly();
+    m_bLoadOpening = 1;
+    StartUnloadOnly();
+}
+
+void CGame::FinishOpeningLoad()
+{
+    FinishUnloadOnly();
 }
 
 void CGame::FinishUnloadOnly()
@@ -949,6 +968,7 @@ void CGame::FinishUnloadOnly()
         m_pLoading = nullptr;
     }
     m_bUnloadOnly = 0;
+    m_bLoadOpening = 0;
 }
 
 // The stage's sounds go now (its requests of this tick must find them gone) and the loading thread

@@ -99,6 +99,11 @@ public:
     // The loading thread's work; sets the load-done flag last, after the load-failed flag.
     // Virtual so that a check can stand in a load of its own.
     virtual void LoadInThread(IDirect3DDevice7* lpDevice);
+    // The opening's script, pictures and voices are read on the loading thread while the logo
+    // pauses after its bar, where reading them took some 9 ms of one tick; the logo takes them at
+    // the end of the pause, waiting for the thread only if it has not finished.
+    void StartOpeningLoad();
+    void FinishOpeningLoad();
 
     // ---- For the scenes and for checks ----
     int GetNextState() const { return m_nNextState; }
@@ -109,6 +114,8 @@ public:
     int GetNextDemo() const { return m_nNextDemo; }
     int IsToEnding() const { return m_bToEnding; }
     int IsLoadDone() const { return m_bLoadDone.load(); }
+    // The loading thread reads the opening, or has read it and the logo has not taken it yet.
+    int IsOpeningLoading() const { return m_bLoadOpening; }
     // The stage of the last load did not load; read once the load is done.
     int IsLoadFailed() const { return m_bLoadFailed; }
     const CLoading* GetLoader() const { return m_pLoading; }
@@ -257,8 +264,12 @@ private:
     // The stage left still holds its data, which the loading thread unloads (first, before a load).
     // Set before the thread starts; the main thread reads it only once the thread has ended.
     int m_bUnloadLeftStage = 0;
-    // The loading thread only unloads what was left (StartUnloadOnly). Set before it starts.
+    // The loading thread loads no stage: it unloads what was left (StartUnloadOnly), and reads the
+    // opening when asked to. Set before it starts.
     int m_bUnloadOnly = 0;
+    // The loading thread reads the opening (StartOpeningLoad). Set before the thread starts and
+    // cleared once it has ended, both on the main thread, which touches the opening only then.
+    int m_bLoadOpening = 0;
     // The ending faded out still holds its pictures and script, which the loading thread lets go
     // of. Set before the thread starts; the main thread reads it only once the thread has ended.
     int m_bUnloadLeftEnding = 0;

@@ -58,6 +58,34 @@ void CLogo::Wait(int nMs, int nNext)
     m_nState = STATE_WAIT;
 }
 
+// The pause's tick count is the same however long the reading takes: the game's loading thread reads
+// the opening through the pause, and its end waits for the thread. Without the game it is read at
+// the end, on this thread.
+bool CLogo::IsOpeningPlayed() const
+{
+    return m_pOpening && GetParamInt("PLAY_OPENING", 0, 1);
+}
+
+void CLogo::StartOpeningLoad()
+{
+    if (m_pGame && IsOpeningPlayed()) {
+        m_pGame->StartOpeningLoad();
+    }
+}
+
+void CLogo::FinishOpeningLoad()
+{
+    if (!IsOpeningPlayed()) {
+        return;
+    }
+    if (m_pGame) {
+        m_pGame->FinishOpeningLoad();
+        return;
+    }
+    m_pOpening->Unload();
+    m_pOpening->Load(g_lpD3DDevice, OPENING_FOLDER);
+}
+
 // Any key of the game, any joystick button, or Enter.
 bool CLogo::IsInput() const
 {
@@ -85,6 +113,7 @@ void CLogo::Update()
             } else if (m_nState == STATE_OPENING_LOAD) {
                 m_dwDelayStart = SceneNow();
                 m_dwDelay = OPENING_DELAY_MS;
+                StartOpeningLoad();
             }
         }
         break;
@@ -108,10 +137,7 @@ void CLogo::Update()
         break;
     case STATE_OPENING_LOAD:
         if (HasPassed(m_dwDelayStart, m_dwDelay)) {
-            if (m_pOpening && GetParamInt("PLAY_OPENING", 0, 1)) {
-                m_pOpening->Unload();
-                m_pOpening->Load(g_lpD3DDevice, OPENING_FOLDER);
-            }
+            FinishOpeningLoad();
             StartFade(CFadePlane::KIND_OUT_WHITE);
             m_nState = STATE_FADE_OUT;
         }

@@ -52,6 +52,10 @@ private:
     void Wait(int nMs, int nNext);
     void StartFade(int nKind);
     bool IsInput() const;
+    bool IsOpeningPlayed() const;
+    // The opening read through the pause after the bar: started as it begins, taken as it ends.
+    void StartOpeningLoad();
+    void FinishOpeningLoad();
 
     int m_nState = STATE_FINISHED;
     int m_nNextState = STATE_FINISHED;

@@ -2,11 +2,13 @@
 // the mode the replay selection is entered in, and shutdown during a load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/motion/AppTimer.h"
 #include "engine/input/KeyRecorder.h"
@@ -20,6 +22,18 @@
 namespace {
 
 class GameState : public CDeviceFixture {
+public:
+    // One tick of the frame loop: an update pass, then a render pass.
+    static void Tick(CGame& game)
+    {
+        CAppTimer::FrameTick();
+        g_bUpdateOnly = 1;
+        game.Update();
+        g_bUpdateOnly = 0;
+        g_lpD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        game.Render(g_lpDDSBack, g_lpD3DDevice);
+    }
+
 protected:
     void SetUp() override
     {
@@ -36,16 +50,7 @@ protected:
         CDeviceFixture::TearDown();
     }
 
-    // One tick of the frame loop: an update pass, then a render pass.
-    void Tick()
-    {
-        CAppTimer::FrameTick();
-        g_bUpdateOnly = 1;
-        m_Game.Update();
-        g_bUpdateOnly = 0;
-        g_lpD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        m_Game.Render(g_lpDDSBack, g_lpD3DDevice);
-    }
+    void Tick() { Tick(m_Game); }
     // Ticks until the state changes (at most n); the ticks it took.
     int TicksToLeave(int n)
     {
@@ -307,6 +312,69 @@ TEST_F(GameState, ALoadStillRunningTwoMinutesAfterTheCloseEndsTheProcess)
             game.Release();
         },
         ::testing::ExitedWithCode(1), "still loading 120 seconds after the close");
+}
+
+namespace {
+
+// A loading thread that is late: it reads only after a while of real time, in which the game's
+// clock stands still, so the logo's pause is over before the opening has been read.
+class CLateLoadGame : public CGame {
+public:
+    void LoadInThread(IDirect3DDevice7* lpDevice) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CGame::LoadInThread(lpDevice);
+    }
+};
+
+// From the logo bar's entry to the tick its pause after the bar ends; the pause's length on the
+// game's clock, or 0 when it never ended.
+DWORD RunToThePausesEnd(CGame& game)
+{
+    game.ChangeState(CGame::STATE_LOGO_BAR, g_lpD3DDevice);
+    DWORD dwPauseStart = 0;
+    for (int i = 0; i < 1000; i++) {
+        const int nBefore = game.GetLogo().GetState();
+        GameState::Tick(game);
+        const int nAfter = game.GetLogo().GetState();
+        if (nBefore != CLogo::STATE_OPENING_LOAD && nAfter == CLogo::STATE_OPENING_LOAD)
+            dwPauseStart = CAppTimer::GetElapsed(0);
+        if (nAfter == CLogo::STATE_FADE_OUT)
+            return CAppTimer::GetElapsed(0) - dwPauseStart;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The opening is read on the loading thread through the pause after the bar. A thread that is
+// late holds the pause's last tick until it is done: the pause is as long as ever on the game's
+// clock, the opening is there when the fade to it begins, and a script that is missing is told
+// to the user by then.
+TEST_F(GameState, TheOpeningReadBehindTheLogosPauseIsThereWhenThePauseEndsHoweverLateItsThread)
+{
+    CopyGeneratedData();
+    ClearParams();
+    const DWORD dwFrame = 17;
+    for (const bool bScript : {true, false}) {
+        if (!bScript)
+            std::filesystem::remove("GameData/Opening/Script.txt");
+        CLateLoadGame game;
+        game.InitFader();
+        ASSERT_TRUE(game.Init(g_lpD3DDevice));
+        const DWORD dwPause = RunToThePausesEnd(game);
+        EXPECT_GT(dwPause, static_cast<DWORD>(CLogo::OPENING_DELAY_MS));
+        EXPECT_LE(dwPause, static_cast<DWORD>(CLogo::OPENING_DELAY_MS) + dwFrame);
+        EXPECT_EQ(game.GetLoader(), nullptr);
+        EXPECT_FALSE(game.IsOpeningLoading());
+        const std::vector<std::string> lines = m_Host.GetErrorLines();
+        const bool bTold = std::any_of(lines.begin(), lines.end(), [](const std::string& strLine) {
+            return strLine.find("ERROR 34") != std::string::npos;
+        });
+        EXPECT_EQ(bTold, !bScript);
+        EXPECT_EQ(game.GetOpening().GetScript().GetShotCount() > 0, bScript);
+        game.Release();
+    }
 }
 
 TEST_F(GameState, StageStatesAnswerTheFramesQuestions)

@@ -29,7 +29,10 @@ public:
         else
             CGame::Render(lpDest, lpDevice);
         m_bLoadingShown = GetState() == STATE_LOADING;
-        if (m_bLoadingShown && m_bWaitForLoads && !IsLoadDone()) {
+        // The opening is read on the loading thread through the logo's second-long pause and taken at
+        // its end: the pass that starts the reading waits for it, as the pause would in a window, so
+        // that the pause's ticks run beside no load and its end never waits.
+        if ((m_bLoadingShown || IsOpeningLoading()) && m_bWaitForLoads && !IsLoadDone()) {
             const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
             const double fCpuStart = ThreadCpuMs();
             for (int nWaited = 0; !IsLoadDone() && nWaited < kMaxLoadWaitMs; nWaited++)

@@ -157,10 +157,19 @@ void CKeySpans::PrepareMoves(const BLTPLANE& src, long lDstPitch)
     if (lDstPitch <= 0 || (uint64_t)lDstPitch * nRows > UINT32_MAX) {
         return;
     }
+    // Counted first: grown move by move, the copies of a whole picture's bytes were made again at
+    // every doubling, into fresh pages each time.
+    size_t nMoves[kMoveSizeCount] = {};
+    for (const KEYSPAN& s : m_spans) {
+        ForEachMove((s.nRight - s.nLeft) * m_nBpp, [&](int c, int) { nMoves[c]++; });
+    }
     for (int c = 0; c < kMoveSizeCount; c++) {
         m_moveDst[c].clear();
         m_moveBytes[c].clear();
         m_moveFirst[c].clear();
+        m_moveDst[c].reserve(nMoves[c]);
+        m_moveBytes[c].reserve(nMoves[c] * (16 >> c));
+        m_moveFirst[c].reserve(nRows + 1);
     }
     for (size_t y = 0; y < nRows; y++) {
         for (int c = 0; c < kMoveSizeCount; c++) {
@@ -183,10 +192,15 @@ void CKeySpans::PrepareMoves(const BLTPLANE& src, long lDstPitch)
 // span's end, or two moves of 8 or 4 bytes that meet or overlap, or one of 2 bytes.
 void CKeySpans::AddMoves(const uint8_t* pSrc, uint32_t nDst, int nBytes)
 {
-    auto add = [&](int c, int nAt) {
+    ForEachMove(nBytes, [&](int c, int nAt) {
         m_moveDst[c].push_back(nDst + (uint32_t)nAt);
         m_moveBytes[c].insert(m_moveBytes[c].end(), pSrc + nAt, pSrc + nAt + (16 >> c));
-    };
+    });
+}
+
+// Each move of a span of nBytes: its size class c (16 >> c bytes) and where in the span it starts.
+template <typename F> void CKeySpans::ForEachMove(int nBytes, F&& add)
+{
     if (nBytes >= 16) {
         for (int i = 0; i + 16 < nBytes; i += 16) {
             add(0, i);

@@ -42,6 +42,7 @@ public:
 
 private:
     void AddMoves(const uint8_t* pSrc, uint32_t nDst, int nBytes);
+    template <typename F> static void ForEachMove(int nBytes, F&& add);
 
     std::vector<uint32_t> m_rowFirst;  // index of each row's first span, and one past the last row's
     std::vector<KEYSPAN> m_spans;
