@@ -597,12 +597,19 @@ inline __m128i Mul255x8(__m128i a, __m128i b)
     return _mm_mulhi_epu16(p, _mm_set1_epi16(257));
 }
 
-// A 5- or 6-bit field of a 16-bit pixel (RGB565, or a texel of five bits a channel) widened to 8 bits.
+// A 5- or 6-bit field of a 16-bit pixel (RGB565, or a texel of five bits a channel) widened to 8
+// bits, (v << (8 - kBits)) | (v >> (2 * kBits - 8)). Its two parts never overlap, so it is
+// v * (2^kBits + 1) / 2^(2 * kBits - 8) rounded down: one multiply-high of the field where it lies,
+// or, where that multiplier would not fit in 16 bits, of the field moved to the top of the lane.
 template <int kShift, int kBits>
 inline __m128i Field565(__m128i w)
 {
-    const __m128i v = _mm_and_si128(_mm_srli_epi16(w, kShift), _mm_set1_epi16((1 << kBits) - 1));
-    return _mm_or_si128(_mm_slli_epi16(v, 8 - kBits), _mm_srli_epi16(v, 2 * kBits - 8));
+    constexpr int kTop = 16 - kBits;
+    constexpr bool kInPlace = ((1 << kBits) + 1) << (24 - 2 * kBits - kShift) <= 0xFFFF;
+    constexpr int kAt = kInPlace ? kShift : kTop;
+    const __m128i v = kInPlace ? _mm_and_si128(w, _mm_set1_epi16((short)(((1 << kBits) - 1) << kShift)))
+                               : _mm_slli_epi16(w, kTop - kShift);
+    return _mm_mulhi_epu16(v, _mm_set1_epi16((short)(((1 << kBits) + 1) << (24 - 2 * kBits - kAt))));
 }
 
 // Eight 8-bit channel triples (one per 16-bit lane) truncated into RGB565.
