@@ -597,12 +597,19 @@ inline __m128i Mul255x8(__m128i a, __m128i b)
     return _mm_mulhi_epu16(p, _mm_set1_epi16(257));
 }
 
-// A 5- or 6-bit field of a 16-bit pixel (RGB565, or a texel of five bits a channel) widened to 8 bits.
+// A 5- or 6-bit field of a 16-bit pixel (RGB565, or a texel of five bits a channel) widened to 8
+// bits, (v << (8 - kBits)) | (v >> (2 * kBits - 8)). Its two parts never overlap, so it is
+// v * (2^kBits + 1) / 2^(2 * kBits - 8) rounded down: one multiply-high of the field where it lies,
+// or, where that multiplier would not fit in 16 bits, of the field moved to the top of the lane.
 template <int kShift, int kBits>
 inline __m128i Field565(__m128i w)
 {
-    const __m128i v = _mm_and_si128(_mm_srli_epi16(w, kShift), _mm_set1_epi16((1 << kBits) - 1));
-    return _mm_or_si128(_mm_slli_epi16(v, 8 - kBits), _mm_srli_epi16(v, 2 * kBits - 8));
+    constexpr int kTop = 16 - kBits;
+    constexpr bool kInPlace = ((1 << kBits) + 1) << (24 - 2 * kBits - kShift) <= 0xFFFF;
+    constexpr int kAt = kInPlace ? kShift : kTop;
+    const __m128i v = kInPlace ? _mm_and_si128(w, _mm_set1_epi16((short)(((1 << kBits) - 1) << kShift)))
+                               : _mm_slli_epi16(w, kTop - kShift);
+    return _mm_mulhi_epu16(v, _mm_set1_epi16((short)(((1 << kBits) + 1) << (24 - 2 * kBits - kAt))));
 }
 
 // Eight 8-bit channel triples (one per 16-bit lane) truncated into RGB565.
@@ -619,10 +626,12 @@ inline __m128i Pack565x8(__m128i r, __m128i g, __m128i b)
 // channels added with saturation and truncated back.
 inline __m128i AddSat565x8(__m128i a, __m128i b)
 {
-    // Each field moved to the top of its lane, where an unsigned saturating add saturates it.
+    // Each field moved to the top of its lane, where an unsigned saturating add saturates it. Red,
+    // there already, is added to b whole: a's red below it is 0, so b's lower fields carry into
+    // nothing and saturate only a sum that saturates anyway.
     const __m128i top5 = _mm_set1_epi16((short)0xF800), top6 = _mm_set1_epi16((short)0xFC00);
     const __m128i g6 = _mm_set1_epi16(0x07E0);
-    const __m128i r = _mm_and_si128(_mm_adds_epu16(_mm_and_si128(a, top5), _mm_and_si128(b, top5)), top5);
+    const __m128i r = _mm_and_si128(_mm_adds_epu16(_mm_and_si128(a, top5), b), top5);
     const __m128i g = _mm_and_si128(
         _mm_adds_epu16(_mm_slli_epi16(_mm_and_si128(a, g6), 5), _mm_slli_epi16(_mm_and_si128(b, g6), 5)), top6);
     const __m128i bl = _mm_adds_epu16(_mm_slli_epi16(a, 11), _mm_slli_epi16(b, 11));
@@ -638,7 +647,7 @@ template <bool kBlue = false>
 inline __m128i AddSat555x8(__m128i raw, __m128i dst, __m128i specBlue = _mm_setzero_si128())
 {
     const __m128i top5 = _mm_set1_epi16((short)0xF800);
-    const __m128i r = _mm_and_si128(_mm_adds_epu16(_mm_and_si128(_mm_slli_epi16(raw, 1), top5), _mm_and_si128(dst, top5)), top5);
+    const __m128i r = _mm_and_si128(_mm_adds_epu16(_mm_and_si128(_mm_slli_epi16(raw, 1), top5), dst), top5);
     const __m128i g = _mm_adds_epu8(Field565<5, 5>(raw), Field565<5, 6>(dst));
     const __m128i rg = _mm_or_si128(r, _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xFC)), 3));
     if (kBlue) {

@@ -377,6 +377,25 @@ struct ROWS {
     bool bBlackEndsSkip = false;  // so are those at the top and the bottom, looked at before any edge
 };
 
+// How many texel rows after texel row index i, going by nDir (1 or -1), lie outside the bounds'
+// rectangle on the same side of it, without going round or past the texture's edge: all black.
+int64_t BlackRowsPast(const PIXELSTATE& ps, int64_t i, int64_t nDir)
+{
+    const int nH = ps.nTexH;
+    if (!ps.bWrapV && (i < 0 || i >= nH)) {
+        return 0;
+    }
+    const int ty = WrapTexel(i * ((int64_t)1 << 32), nH, ps.bWrapV);
+    const int nTop = ps.pBounds->Top(), nBottom = ps.pBounds->Bottom();
+    if (ty >= nBottom) {
+        return nDir > 0 ? nH - 1 - ty : ty - nBottom;
+    }
+    if (ty < nTop) {
+        return nDir > 0 ? nTop - 1 - ty : ty;
+    }
+    return 0;
+}
+
 // How many of the nCount rows from y0 on, going by nStep (1 or -1), have black texel rows one
 // after another from the first, as IsBlackRow finds them (see DropBlackEndRows).
 int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0, int64_t nStep, int64_t nCount)
@@ -404,8 +423,16 @@ int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0, int64_
     // texture goes round it or along a clamped edge, which rows one by one settle.
     const int64_t nDir = iLast > i0 ? 1 : -1;
     int64_t iEnd = i0;
-    while (iEnd != iLast && black(iEnd + nDir)) {
-        iEnd += nDir;
+    while (iEnd != iLast) {
+        // Rows outside the bounds' rectangle are black: those are passed at once, as far as iLast.
+        const int64_t nRun = std::min(BlackRowsPast(ps, iEnd, nDir), (iLast - iEnd) * nDir);
+        if (nRun > 0) {
+            iEnd += nRun * nDir;
+        } else if (black(iEnd + nDir)) {
+            iEnd += nDir;
+        } else {
+            break;
+        }
         if ((iEnd - i0) * nDir > ps.nTexH) {
             return rowByRow();
         }

@@ -38,8 +38,8 @@ protected:
     // A glow: a black border of a few rows and columns, rows whose black runs at the start and the
     // end have every length from none to the whole row, black texels inside too, and the first and
     // last columns lit in a row of their own. nTop and nBottom more black rows above and below
-    // it, as around a sprite's cell in a larger texture.
-    void MakeGlow(PIXELKIND eKind, int w, int h, uint32_t nSeed, int nTop = 0, int nBottom = 0)
+    // it, as around a sprite's cell in a larger texture; the whole moved up nUp rows, going round.
+    void MakeGlow(PIXELKIND eKind, int w, int h, uint32_t nSeed, int nTop = 0, int nBottom = 0, int nUp = 0)
     {
         const DDPIXELFORMAT pf = MakePixelFormat(eKind);
         NewTexture(eKind, w, h);
@@ -56,7 +56,7 @@ protected:
                 } else if (y < 1 || y >= h - 2 || y < nTop || y >= h - nBottom) {
                     bLit = false;
                 }
-                Row16(m_pTex, y)[x] = bLit ? Lit(pf, r) : Black(pf, r);
+                Row16(m_pTex, (y + h - nUp) % h)[x] = bLit ? Lit(pf, r) : Black(pf, r);
             }
         }
         DDCOLORKEY ck = {(DWORD)Row16(m_pTex, h / 2)[w / 2], (DWORD)Row16(m_pTex, h / 2)[w / 2]};
@@ -114,6 +114,7 @@ protected:
             {640 - 0.5f * fW, 260, 640 + 0.5f * fW, 260 + fH, 0, 0, 1, 1},
             {300, -0.5f * fH, 300 + fW, 0.5f * fH, 0, 0, 1, 1},
             {350.3f, 480 - 0.3f * fH, 350.3f + fW, 480 + 0.7f * fH, 0, 0, 1, 1},
+            {251, 331, 251 + fW, 331 + fH, 0, 20 / fH, 1, 1 + 20 / fH},  // from a late row round the texture
         };
         for (const QUAD& q : quads) {
             Draw(q.l, q.t, q.r, q.b, q.u0, q.v0, q.u1, q.v1, c, c2, spec, 0.0f, zRight);
@@ -172,14 +173,17 @@ TEST_F(BlackSkipTest, GlowsDrawnAsTheGeneralPathDrawsThem)
         int w, h;
         bool bClamp;
         int nTop, nBottom;  // black rows more
+        int nUp;
     };
-    // The last as a burst's spark: its cell in a texture wrapped by mask, black rows around it.
-    const TEX texes[] = {{PK_R5G6B5, 40, 24, false, 0, 0},  {PK_A1R5G5B5, 33, 17, true, 0, 0},
-                         {PK_A4R4G4B4, 16, 16, false, 0, 0}, {PK_R5G6B5, 96, 72, true, 0, 0},
-                         {PK_X1R5G5B5, 32, 32, false, 7, 12}};
+    // The last two as a burst's spark: its cell in a texture wrapped by mask, black rows around
+    // it; in the last its lit first row the texture's first, below black rows that it follows
+    // going round.
+    const TEX texes[] = {{PK_R5G6B5, 40, 24, false, 0, 0, 0},  {PK_A1R5G5B5, 33, 17, true, 0, 0, 0},
+                         {PK_A4R4G4B4, 16, 16, false, 0, 0, 0}, {PK_R5G6B5, 96, 72, true, 0, 0, 0},
+                         {PK_X1R5G5B5, 32, 32, false, 7, 12, 0}, {PK_X1R5G5B5, 32, 32, false, 0, 12, 1}};
     int nCases = 0;
     for (const TEX& t : texes) {
-        MakeGlow(t.eKind, t.w, t.h, (uint32_t)(t.w * t.h), t.nTop, t.nBottom);
+        MakeGlow(t.eKind, t.w, t.h, (uint32_t)(t.w * t.h), t.nTop, t.nBottom, t.nUp);
         ASSERT_FALSE(HasFatalFailure());
         const DWORD dwAddress = t.bClamp ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
         m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, dwAddress);
@@ -209,7 +213,7 @@ TEST_F(BlackSkipTest, GlowsDrawnAsTheGeneralPathDrawsThem)
         m_pTex->Release();
         m_pTex = nullptr;
     }
-    EXPECT_EQ(nCases, 5 * 24);
+    EXPECT_EQ(nCases, 6 * 24);
 }
 
 // The main gun's set-up: a bullet cell turned to every angle, scaled and moved by the world matrix,
