@@ -183,11 +183,7 @@ void CReplaySel::ShowWritten(IDirect3DDevice7* lpDevice, const REPLAYHEADER& hea
     s.nDay = header.nDay;
     s.nScore = header.nScore;
     s.nSubWeapon = header.nPlayerValue;
-    int nPairs[2 * KEYREC_TRACKS];
-    for (int i = 0; i < 2 * KEYREC_TRACKS; i++) {
-        nPairs[i] = header.nPairs[i / 2][i % 2];
-    }
-    s.bValid = SettleSlot(&s, nPairs);
+    s.bValid = SettleSlot(&s, &header.nPairs[0][0]);
     MakeSlotPictures(lpDevice, m_nCursor);
 }
 

@@ -14,7 +14,7 @@ class CUserFileWriter {
 public:
     CUserFileWriter() = default;
     // Waits for a write under way.
-    virtual ~CUserFileWriter();
+    ~CUserFileWriter();
     CUserFileWriter(const CUserFileWriter&) = delete;
     CUserFileWriter& operator=(const CUserFileWriter&) = delete;
 

@@ -293,16 +293,16 @@ void SetupPlanes(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c, const int
     }
 }
 
-// Whether the texel row of row y of a triangle whose v does not change along rows is all black.
+// v in texels at row y of a triangle whose v does not change along rows, before TexelFixed.
 // The span computes v as base + dx * fx + dy * fy; with dx 0 the middle term is a zero, which
 // leaves the sum as it is, whatever the span's first pixel.
-// v in texels at row y of such a triangle, before TexelFixed.
 float RowTexels(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
 {
     const float fy = (float)y + 0.5f - pl.y0;
     return (pl.base[ATTR_V] + pl.dy[ATTR_V] * fy) * ps.fTexH;
 }
 
+// Whether the texel row of row y of such a triangle is all black.
 bool IsBlackRow(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
 {
     return IsBlackTexelRow(ps, TexelFixed(RowTexels(ps, pl, y)));
