@@ -6,6 +6,7 @@
 // the texels that are black, which change nothing, by the texture's bounds of the others.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -1342,9 +1343,16 @@ template <int kMode, bool kFew, bool kDepth>
             }
             return;
         }
+        // The column's bits moved to the top of the position: wrapping by mask is then what carries
+        // out of 64 bits, and the column one shift. Moved up with the sums, they are the same sums'
+        // bits. A texture one texel wide has column 0 throughout.
+        const int nBits = std::countr_zero((unsigned)ps.nTexW);
+        const int nDown = nBits ? 64 - nBits : 63;
+        uint64_t nTop = nBits ? (uint64_t)nU << (32 - nBits) : 0;
+        const uint64_t nStep = nBits ? nDU << (32 - nBits) : 0;
         ShadeGroups<kMode, kFew, kDepth>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
-            const int t = pRow[(nU >> 32) & nMaskU];
-            nU = (int64_t)((uint64_t)nU + nDU);
+            const int t = pRow[nTop >> nDown];
+            nTop += nStep;
             return t;
         });
         return;
@@ -1355,13 +1363,6 @@ template <int kMode, bool kFew, bool kDepth>
         nV = (int64_t)((uint64_t)nV + nDV);
         return t;
     });
-}
-
-// Whether the texel row of texel position nV (32.32) of a texture wrapped by mask is all black.
-inline bool IsBlackWrappedRow(const PIXELSTATE& ps, int64_t nV)
-{
-    const int ty = (int)((nV >> 32) & (ps.nTexH - 1));
-    return ps.pBounds->RowLeft(ty) == ps.pBounds->RowRight(ty);
 }
 
 // Narrows [*pLo, *pHi) to about the pixels i of a span of n whose texel position P + i * D
@@ -1392,22 +1393,39 @@ inline bool IsBlackWrappedRow(const PIXELSTATE& ps, int64_t nV)
     *pHi = std::max(*pLo, std::min(*pHi, nHi));
 }
 
-// About the part [*pLo, *pHi) of a span of n pixels of a texture wrapped by mask, without depth,
-// whose texels may be other than black, by AroundBand: where it does not stay inside the texture
-// (whatever wraps), all of it.
+// About the part [*pLo, *pHi) of a span of n pixels along one texel row of a texture wrapped by
+// mask, whose texels may be other than black: those in the row's columns [nLeft, nRight). At one
+// texel a pixel, either way, pixel i takes texel column c0 + i or c0 - i, and the part is exact;
+// at other steps it is AroundBand's. Where the span does not stay inside the texture (whatever
+// wraps), all of it.
+[[gnu::always_inline]] inline void AroundNonBlackInRow(const TEXSPANS& ts, int nW, int64_t nU, int nLeft, int nRight,
+                                                       int n, int* pLo, int* pHi)
+{
+    constexpr int64_t kOneTexel = (int64_t)1 << 32;
+    if (ts.nDU == kOneTexel || ts.nDU == -kOneTexel) {
+        const int64_t c0 = nU >> 32;
+        const bool bUp = ts.nDU > 0;
+        const int64_t cFirst = bUp ? c0 : c0 - (n - 1), cEnd = bUp ? c0 + n : c0 + 1;
+        if (cFirst >= 0 && cEnd <= nW) {
+            const int64_t nLo = bUp ? nLeft - c0 : c0 - nRight + 1, nHi = bUp ? nRight - c0 : c0 - nLeft + 1;
+            *pLo = (int)std::clamp<int64_t>(nLo, 0, n);
+            *pHi = (int)std::clamp<int64_t>(nHi, *pLo, n);
+        }
+        return;
+    }
+    if ((nLeft > 0 || nRight < nW) && StaysInside(nU, ts.nDU, n, nW)) {
+        AroundBand(nU, ts.nDU, ts.fRcpDU, nLeft, nRight, n, pLo, pHi);
+    }
+}
+
+// About the part [*pLo, *pHi) of a span of n pixels of a texture wrapped by mask whose v changes
+// along it, whose texels may be other than black, by AroundBand: where it does not stay inside
+// the texture (whatever wraps), all of it.
 [[gnu::always_inline]] inline void AroundNonBlack(const PIXELSTATE& ps, const TEXSPANS& ts, int64_t nU, int64_t nV,
                                                   int n, int* pLo, int* pHi)
 {
     const CNonBlackBounds& b = *ps.pBounds;
     const int nW = ps.nTexW, nH = ps.nTexH;
-    if (ts.nDV == 0) {
-        const int ty = (int)((nV >> 32) & (nH - 1));
-        const int nLeft = b.RowLeft(ty), nRight = b.RowRight(ty);
-        if ((nLeft > 0 || nRight < nW) && StaysInside(nU, ts.nDU, n, nW)) {
-            AroundBand(nU, ts.nDU, ts.fRcpDU, nLeft, nRight, n, pLo, pHi);
-        }
-        return;
-    }
     const bool bCutU = b.Left() > 0 || b.Right() < nW, bCutV = b.Top() > 0 || b.Bottom() < nH;
     if ((bCutU || bCutV) && StaysInside(nU, ts.nDU, n, nW) && StaysInside(nV, ts.nDV, n, nH)) {
         if (bCutU) {
@@ -1420,15 +1438,16 @@ inline bool IsBlackWrappedRow(const PIXELSTATE& ps, int64_t nV)
 }
 
 // A span of more than 8 pixels of a texture wrapped by mask, without depth or (kDepth) tested
-// against pDepth's: its part that may be other than black, eight pixels at a time. Kept out of
-// line: the short spans are most.
+// against pDepth's: its part that may be other than black, eight pixels at a time. A span along
+// one texel row comes already narrowed to its row's part. Kept out of line: the short spans are
+// most.
 template <int kMode, bool kDepth>
 [[gnu::noinline]] void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
                                         int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
     int nLo = 0, nHi = n;
     SPANDEPTH depth;
-    if (ts.bBounds) {
+    if (ts.bBounds && ts.nDV != 0) {
         AroundNonBlack(ps, ts, nU, nV, n, &nLo, &nHi);
         if (nLo >= nHi) {
             return;
@@ -1453,21 +1472,34 @@ template <int kMode, bool kDepth>
 [[gnu::always_inline]] inline void ShadeWrappedSpan(const PIXELSTATE& ps, const TEXSPANS& ts, int y, int x0, int x1,
                                                     int64_t nU, int64_t nV, uint16_t z16)
 {
-    const int n = x1 - x0;
-    if (ts.bBounds && ts.nDV == 0 && IsBlackWrappedRow(ps, nV)) {
-        return;
+    int nLo = 0, nHi = x1 - x0;
+    if (ts.bBounds && ts.nDV == 0) {
+        const int ty = (int)((nV >> 32) & (ps.nTexH - 1));
+        const int nLeft = ps.pBounds->RowLeft(ty), nRight = ps.pBounds->RowRight(ty);
+        if (nLeft == nRight) {
+            return;
+        }
+        if (nHi > kFewPixels) {
+            AroundNonBlackInRow(ts, ps.nTexW, nU, nLeft, nRight, nHi, &nLo, &nHi);
+            if (nLo >= nHi) {
+                return;
+            }
+            // The same wrap-around sum as stepping pixel by pixel.
+            nU = (int64_t)((uint64_t)nU + (uint64_t)nLo * (uint64_t)ts.nDU);
+        }
     }
-    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
+    const int x = x0 + nLo, n = nHi - nLo;
+    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x;
     // Without depth the spans never look at it.
     SPANDEPTH depth;
     if (kDepth) {
-        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x0, _mm_set1_epi16((short)z16), ps.lZPitch};
+        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, _mm_set1_epi16((short)z16), ps.lZPitch};
     }
     const SPANDEPTH* pDepth = kDepth ? &depth : nullptr;
     if (n <= kFewPixels) {
-        ShadeRunWrapped<kMode, true, kDepth>(ps, ts, pD, x0, n, nU, nV, pDepth);
+        ShadeRunWrapped<kMode, true, kDepth>(ps, ts, pD, x, n, nU, nV, pDepth);
     } else {
-        ShadeLongWrapped<kMode, kDepth>(ps, ts, pD, x0, n, nU, nV, pDepth);
+        ShadeLongWrapped<kMode, kDepth>(ps, ts, pD, x, n, nU, nV, pDepth);
     }
 }
 
