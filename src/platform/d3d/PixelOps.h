@@ -673,24 +673,34 @@ enum SHADEMODE {
     SHADE_SHADOW
 };
 
-// A texel channel c widened to 8 bits, times channel i of the colour, plus that of the specular colour.
+// A texel channel c widened to 8 bits, times channel i of the colour, plus that of the specular colour;
+// kLit: the colour is known not to be white.
+template <bool kLit = false>
 inline __m128i LitChannel(const SPANSIMD& k, __m128i c, int i)
 {
-    if (k.bLit) {
+    if (kLit || k.bLit) {
         c = Mul255x8(c, k.color[i]);
     }
     return _mm_adds_epu8(c, k.spec[i]);
 }
 
 // Channel i of eight texels widened to 8 bits, times the colour, plus the specular colour.
+template <bool kLit = false>
 inline __m128i TexelChannel(const SPANSIMD& k, __m128i raw, int i)
 {
     const __m128i v = _mm_and_si128(_mm_srl_epi16(raw, k.shift[i]), k.mask[i]);
-    return LitChannel(k, _mm_or_si128(_mm_sll_epi16(v, k.up[i]), _mm_srl_epi16(v, k.down[i])), i);
+    return LitChannel<kLit>(k, _mm_or_si128(_mm_sll_epi16(v, k.up[i]), _mm_srl_epi16(v, k.down[i])), i);
 }
 
-// Eight pixels of ShadeSpanTexModulate's arithmetic for a constant colour, before key and depth.
-template <int kMode>
+// Whether mode kMode multiplies the texels by the colour (where it is not white).
+constexpr bool MultipliesColour(int kMode)
+{
+    return kMode != SHADE_ADD565 && kMode != SHADE_ADD555 && kMode != SHADE_ADD555_BLUE;
+}
+
+// Eight pixels of ShadeSpanTexModulate's arithmetic for a constant colour, before key and depth;
+// kLit: the colour is known not to be white.
+template <int kMode, bool kLit = false>
 [[gnu::always_inline]] inline __m128i ShadeEight(const SPANSIMD& k, __m128i raw, __m128i dst)
 {
     if (kMode == SHADE_ADD565) {
@@ -706,13 +716,13 @@ template <int kMode>
     // Channel by channel, written out: as a loop over the three, the compiler keeps it a loop.
     __m128i r, g, b;
     if (kMode == SHADE_ADD_LIT555 || kMode == SHADE_OPAQUE_LIT555) {
-        r = LitChannel(k, Field565<10, 5>(raw), 0);
-        g = LitChannel(k, Field565<5, 5>(raw), 1);
-        b = LitChannel(k, Field565<0, 5>(raw), 2);
+        r = LitChannel<kLit>(k, Field565<10, 5>(raw), 0);
+        g = LitChannel<kLit>(k, Field565<5, 5>(raw), 1);
+        b = LitChannel<kLit>(k, Field565<0, 5>(raw), 2);
     } else {
-        r = TexelChannel(k, raw, 0);
-        g = TexelChannel(k, raw, 1);
-        b = TexelChannel(k, raw, 2);
+        r = TexelChannel<kLit>(k, raw, 0);
+        g = TexelChannel<kLit>(k, raw, 1);
+        b = TexelChannel<kLit>(k, raw, 2);
     }
     if (kAdd) {
         r = _mm_adds_epu8(r, Field565<11, 5>(dst));
@@ -1242,22 +1252,24 @@ struct SPANDEPTH {
 
 // Eight pixels from pD (column x) on, of which the first n are a span's (n <= 8), shaded from
 // their raw texels; where the row holds all eight they are read whole and written back with only
-// the span's changed. With kDepth they are tested against the depths from dz.pZ + i on.
-template <int kMode, bool kDepth = false>
+// the span's changed. With kDepth they are tested against the depths from dz.pZ + i on. kPlain:
+// k is known to have no key and, where the mode multiplies by it (MultipliesColour), a colour
+// other than white.
+template <int kMode, bool kDepth = false, bool kPlain = false>
 [[gnu::always_inline]] inline void ShadeGroup(const SPANSIMD& k, uint16_t* pD, __m128i raw, int n, bool bRoom,
                                               const SPANDEPTH* pDepth = nullptr, int i = 0, int x = 0)
 {
     const __m128i dOld = bRoom ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD)) : LoadUpTo8(pD, n);
-    __m128i d = ShadeEight<kMode>(k, raw, dOld);
+    __m128i d = ShadeEight<kMode, kPlain>(k, raw, dOld);
     if (kDepth) {
         const uint16_t* pZ = pDepth->pZ + i;
         const __m128i zBuf = x + 8 <= pDepth->lPitch ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pZ)) : LoadUpTo8(pZ, n);
         __m128i pass = DepthPass8(k.dwZFunc, pDepth->z, zBuf);
-        if (k.bKey) {
+        if (!kPlain && k.bKey) {
             pass = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(raw, k.keyMask), k.key), pass);
         }
         d = Select8(pass, d, dOld);
-    } else if (k.bKey) {
+    } else if (!kPlain && k.bKey) {
         d = Select8(_mm_cmpeq_epi16(_mm_and_si128(raw, k.keyMask), k.key), dOld, d);
     }
     if (n == 8) {
@@ -1288,20 +1300,21 @@ template <int kLanes, class NEXT>
 }
 
 // The n pixels from pD (column x) on, eight at a time, the raw texels of each group from next();
-// with kFew n is at most 8, one group; with kDepth tested against pDepth's depths.
-template <int kMode, bool kFew, bool kDepth, class NEXT>
+// with kFew n is at most 8, one group; with kDepth tested against pDepth's depths; kPlain as for
+// ShadeGroup.
+template <int kMode, bool kFew, bool kDepth, bool kPlain, class NEXT>
 [[gnu::always_inline]] inline void ShadeGroups(const SPANSIMD& k, uint16_t* pD, int x, int n, long lPitch,
                                                const SPANDEPTH* pDepth, NEXT next)
 {
     int i = 0;
     // The whole groups, whose eight pixels the row holds, need none of the checks of the last.
     for (; !kFew && i + 8 <= n; i += 8) {
-        ShadeGroup<kMode, kDepth>(k, pD + i, GatherLanes<8>(next), 8, true, pDepth, i, x + i);
+        ShadeGroup<kMode, kDepth, kPlain>(k, pD + i, GatherLanes<8>(next), 8, true, pDepth, i, x + i);
     }
     if (i < n) {
         const int m = n - i;
-        ShadeGroup<kMode, kDepth>(k, pD + i, m <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next), m,
-                                  x + i + 8 <= lPitch, pDepth, i, x + i);
+        ShadeGroup<kMode, kDepth, kPlain>(k, pD + i, m <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next), m,
+                                          x + i + 8 <= lPitch, pDepth, i, x + i);
     }
 }
 
@@ -1310,8 +1323,8 @@ template <int kMode, bool kFew, bool kDepth, class NEXT>
 // gathered by mask, or read in place where the span takes one texel a pixel along a row without
 // wrapping. By mask every position is a texel, so a group gathers four or eight whatever its
 // pixels; those past the span are not written. With kFew the span has 1 to 8 pixels, which are
-// gathered whatever their step.
-template <int kMode, bool kFew, bool kDepth>
+// gathered whatever their step. kPlain as for ShadeGroup.
+template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
 [[gnu::always_inline]] inline void ShadeRunWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x,
                                                    int n, int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
@@ -1330,8 +1343,9 @@ template <int kMode, bool kFew, bool kDepth>
             // A whole group's eight texels and pixels lie inside the span, so inside the texture
             // row and the target row.
             for (; i + 8 <= n; i += 8) {
-                ShadeGroup<kMode, kDepth>(*ts.pK, pD + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i)), 8,
-                                          true, pDepth, i, x + i);
+                ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD + i,
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i)), 8, true,
+                                                  pDepth, i, x + i);
             }
             if (i < n) {
                 const int m = n - i;
@@ -1339,7 +1353,7 @@ template <int kMode, bool kFew, bool kDepth>
                 const __m128i raw = nFirst + i + 8 <= ps.nTexW
                                         ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i))
                                         : LoadUpTo8(pIn + i, m);
-                ShadeGroup<kMode, kDepth>(*ts.pK, pD + i, raw, m, x + i + 8 <= lPitch, pDepth, i, x + i);
+                ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD + i, raw, m, x + i + 8 <= lPitch, pDepth, i, x + i);
             }
             return;
         }
@@ -1350,14 +1364,14 @@ template <int kMode, bool kFew, bool kDepth>
         const int nDown = nBits ? 64 - nBits : 63;
         uint64_t nTop = nBits ? (uint64_t)nU << (32 - nBits) : 0;
         const uint64_t nStep = nBits ? nDU << (32 - nBits) : 0;
-        ShadeGroups<kMode, kFew, kDepth>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
+        ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
             const int t = pRow[nTop >> nDown];
             nTop += nStep;
             return t;
         });
         return;
     }
-    ShadeGroups<kMode, kFew, kDepth>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
+    ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
         const int t = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch)[(nU >> 32) & nMaskU];
         nU = (int64_t)((uint64_t)nU + nDU);
         nV = (int64_t)((uint64_t)nV + nDV);
@@ -1384,11 +1398,12 @@ template <int kMode, bool kFew, bool kDepth>
     // Going up the pixels in the band are those from (L - P) / D to before (R - P) / D; going down
     // those after (P - R) / -D up to (P - L) / -D. The first is at least the floor of the estimate
     // of the lower end, and the last less than the floor of the estimate of the upper end plus 2.
-    const double fLower = (double)(D > 0 ? L - P : P - R) * fRcp;
-    const double fUpper = (double)(D > 0 ? R - P : P - L) * fRcp + 2.0;
-    const double fN = (double)n;
-    const int nLo = fLower <= 0.0 ? 0 : (fLower >= fN ? n : (int)fLower);
-    const int nHi = fUpper <= 0.0 ? 0 : (fUpper >= fN ? n : (int)fUpper);
+    // Both ends side by side, each held to [0, n] before its truncation.
+    const __m128d ends = _mm_unpacklo_pd(_mm_cvtsi64_sd(_mm_setzero_pd(), D > 0 ? L - P : P - R),
+                                         _mm_cvtsi64_sd(_mm_setzero_pd(), D > 0 ? R - P : P - L));
+    const __m128d est = _mm_add_pd(_mm_mul_pd(ends, _mm_set1_pd(fRcp)), _mm_setr_pd(0.0, 2.0));
+    const __m128i held = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(est, _mm_setzero_pd()), _mm_set1_pd((double)n)));
+    const int nLo = _mm_cvtsi128_si32(held), nHi = _mm_cvtsi128_si32(_mm_srli_si128(held, 4));
     *pLo = std::max(*pLo, nLo);
     *pHi = std::max(*pLo, std::min(*pHi, nHi));
 }
@@ -1461,7 +1476,14 @@ template <int kMode, bool kDepth>
             pDepth = &depth;
         }
     }
-    ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    // Most spans have no key and a colour that is not white, or one the mode does not multiply by:
+    // their groups then do not look at either.
+    const SPANSIMD& k = *ts.pK;
+    if (!k.bKey && (k.bLit || !MultipliesColour(kMode))) {
+        ShadeRunWrapped<kMode, false, kDepth, true>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    } else {
+        ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    }
 }
 
 // A span [x0, x1) of row y of such a triangle whose texture is wrapped by mask, without depth or
