@@ -6,6 +6,7 @@
 // the texels that are black, which change nothing, by the texture's bounds of the others.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -672,24 +673,34 @@ enum SHADEMODE {
     SHADE_SHADOW
 };
 
-// A texel channel c widened to 8 bits, times channel i of the colour, plus that of the specular colour.
+// A texel channel c widened to 8 bits, times channel i of the colour, plus that of the specular colour;
+// kLit: the colour is known not to be white.
+template <bool kLit = false>
 inline __m128i LitChannel(const SPANSIMD& k, __m128i c, int i)
 {
-    if (k.bLit) {
+    if (kLit || k.bLit) {
         c = Mul255x8(c, k.color[i]);
     }
     return _mm_adds_epu8(c, k.spec[i]);
 }
 
 // Channel i of eight texels widened to 8 bits, times the colour, plus the specular colour.
+template <bool kLit = false>
 inline __m128i TexelChannel(const SPANSIMD& k, __m128i raw, int i)
 {
     const __m128i v = _mm_and_si128(_mm_srl_epi16(raw, k.shift[i]), k.mask[i]);
-    return LitChannel(k, _mm_or_si128(_mm_sll_epi16(v, k.up[i]), _mm_srl_epi16(v, k.down[i])), i);
+    return LitChannel<kLit>(k, _mm_or_si128(_mm_sll_epi16(v, k.up[i]), _mm_srl_epi16(v, k.down[i])), i);
 }
 
-// Eight pixels of ShadeSpanTexModulate's arithmetic for a constant colour, before key and depth.
-template <int kMode>
+// Whether mode kMode multiplies the texels by the colour (where it is not white).
+constexpr bool MultipliesColour(int kMode)
+{
+    return kMode != SHADE_ADD565 && kMode != SHADE_ADD555 && kMode != SHADE_ADD555_BLUE;
+}
+
+// Eight pixels of ShadeSpanTexModulate's arithmetic for a constant colour, before key and depth;
+// kLit: the colour is known not to be white.
+template <int kMode, bool kLit = false>
 [[gnu::always_inline]] inline __m128i ShadeEight(const SPANSIMD& k, __m128i raw, __m128i dst)
 {
     if (kMode == SHADE_ADD565) {
@@ -705,13 +716,13 @@ template <int kMode>
     // Channel by channel, written out: as a loop over the three, the compiler keeps it a loop.
     __m128i r, g, b;
     if (kMode == SHADE_ADD_LIT555 || kMode == SHADE_OPAQUE_LIT555) {
-        r = LitChannel(k, Field565<10, 5>(raw), 0);
-        g = LitChannel(k, Field565<5, 5>(raw), 1);
-        b = LitChannel(k, Field565<0, 5>(raw), 2);
+        r = LitChannel<kLit>(k, Field565<10, 5>(raw), 0);
+        g = LitChannel<kLit>(k, Field565<5, 5>(raw), 1);
+        b = LitChannel<kLit>(k, Field565<0, 5>(raw), 2);
     } else {
-        r = TexelChannel(k, raw, 0);
-        g = TexelChannel(k, raw, 1);
-        b = TexelChannel(k, raw, 2);
+        r = TexelChannel<kLit>(k, raw, 0);
+        g = TexelChannel<kLit>(k, raw, 1);
+        b = TexelChannel<kLit>(k, raw, 2);
     }
     if (kAdd) {
         r = _mm_adds_epu8(r, Field565<11, 5>(dst));
@@ -1241,22 +1252,24 @@ struct SPANDEPTH {
 
 // Eight pixels from pD (column x) on, of which the first n are a span's (n <= 8), shaded from
 // their raw texels; where the row holds all eight they are read whole and written back with only
-// the span's changed. With kDepth they are tested against the depths from dz.pZ + i on.
-template <int kMode, bool kDepth = false>
+// the span's changed. With kDepth they are tested against the depths from dz.pZ + i on. kPlain:
+// k is known to have no key and, where the mode multiplies by it (MultipliesColour), a colour
+// other than white.
+template <int kMode, bool kDepth = false, bool kPlain = false>
 [[gnu::always_inline]] inline void ShadeGroup(const SPANSIMD& k, uint16_t* pD, __m128i raw, int n, bool bRoom,
                                               const SPANDEPTH* pDepth = nullptr, int i = 0, int x = 0)
 {
     const __m128i dOld = bRoom ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD)) : LoadUpTo8(pD, n);
-    __m128i d = ShadeEight<kMode>(k, raw, dOld);
+    __m128i d = ShadeEight<kMode, kPlain>(k, raw, dOld);
     if (kDepth) {
         const uint16_t* pZ = pDepth->pZ + i;
         const __m128i zBuf = x + 8 <= pDepth->lPitch ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pZ)) : LoadUpTo8(pZ, n);
         __m128i pass = DepthPass8(k.dwZFunc, pDepth->z, zBuf);
-        if (k.bKey) {
+        if (!kPlain && k.bKey) {
             pass = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(raw, k.keyMask), k.key), pass);
         }
         d = Select8(pass, d, dOld);
-    } else if (k.bKey) {
+    } else if (!kPlain && k.bKey) {
         d = Select8(_mm_cmpeq_epi16(_mm_and_si128(raw, k.keyMask), k.key), dOld, d);
     }
     if (n == 8) {
@@ -1287,20 +1300,21 @@ template <int kLanes, class NEXT>
 }
 
 // The n pixels from pD (column x) on, eight at a time, the raw texels of each group from next();
-// with kFew n is at most 8, one group; with kDepth tested against pDepth's depths.
-template <int kMode, bool kFew, bool kDepth, class NEXT>
+// with kFew n is at most 8, one group; with kDepth tested against pDepth's depths; kPlain as for
+// ShadeGroup.
+template <int kMode, bool kFew, bool kDepth, bool kPlain, class NEXT>
 [[gnu::always_inline]] inline void ShadeGroups(const SPANSIMD& k, uint16_t* pD, int x, int n, long lPitch,
                                                const SPANDEPTH* pDepth, NEXT next)
 {
     int i = 0;
     // The whole groups, whose eight pixels the row holds, need none of the checks of the last.
     for (; !kFew && i + 8 <= n; i += 8) {
-        ShadeGroup<kMode, kDepth>(k, pD + i, GatherLanes<8>(next), 8, true, pDepth, i, x + i);
+        ShadeGroup<kMode, kDepth, kPlain>(k, pD + i, GatherLanes<8>(next), 8, true, pDepth, i, x + i);
     }
     if (i < n) {
         const int m = n - i;
-        ShadeGroup<kMode, kDepth>(k, pD + i, m <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next), m,
-                                  x + i + 8 <= lPitch, pDepth, i, x + i);
+        ShadeGroup<kMode, kDepth, kPlain>(k, pD + i, m <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next), m,
+                                          x + i + 8 <= lPitch, pDepth, i, x + i);
     }
 }
 
@@ -1309,8 +1323,8 @@ template <int kMode, bool kFew, bool kDepth, class NEXT>
 // gathered by mask, or read in place where the span takes one texel a pixel along a row without
 // wrapping. By mask every position is a texel, so a group gathers four or eight whatever its
 // pixels; those past the span are not written. With kFew the span has 1 to 8 pixels, which are
-// gathered whatever their step.
-template <int kMode, bool kFew, bool kDepth>
+// gathered whatever their step. kPlain as for ShadeGroup.
+template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
 [[gnu::always_inline]] inline void ShadeRunWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x,
                                                    int n, int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
@@ -1329,8 +1343,9 @@ template <int kMode, bool kFew, bool kDepth>
             // A whole group's eight texels and pixels lie inside the span, so inside the texture
             // row and the target row.
             for (; i + 8 <= n; i += 8) {
-                ShadeGroup<kMode, kDepth>(*ts.pK, pD + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i)), 8,
-                                          true, pDepth, i, x + i);
+                ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD + i,
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i)), 8, true,
+                                                  pDepth, i, x + i);
             }
             if (i < n) {
                 const int m = n - i;
@@ -1338,30 +1353,30 @@ template <int kMode, bool kFew, bool kDepth>
                 const __m128i raw = nFirst + i + 8 <= ps.nTexW
                                         ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i))
                                         : LoadUpTo8(pIn + i, m);
-                ShadeGroup<kMode, kDepth>(*ts.pK, pD + i, raw, m, x + i + 8 <= lPitch, pDepth, i, x + i);
+                ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD + i, raw, m, x + i + 8 <= lPitch, pDepth, i, x + i);
             }
             return;
         }
-        ShadeGroups<kMode, kFew, kDepth>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
-            const int t = pRow[(nU >> 32) & nMaskU];
-            nU = (int64_t)((uint64_t)nU + nDU);
+        // The column's bits moved to the top of the position: wrapping by mask is then what carries
+        // out of 64 bits, and the column one shift. Moved up with the sums, they are the same sums'
+        // bits. A texture one texel wide has column 0 throughout.
+        const int nBits = std::countr_zero((unsigned)ps.nTexW);
+        const int nDown = nBits ? 64 - nBits : 63;
+        uint64_t nTop = nBits ? (uint64_t)nU << (32 - nBits) : 0;
+        const uint64_t nStep = nBits ? nDU << (32 - nBits) : 0;
+        ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
+            const int t = pRow[nTop >> nDown];
+            nTop += nStep;
             return t;
         });
         return;
     }
-    ShadeGroups<kMode, kFew, kDepth>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
+    ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
         const int t = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch)[(nU >> 32) & nMaskU];
         nU = (int64_t)((uint64_t)nU + nDU);
         nV = (int64_t)((uint64_t)nV + nDV);
         return t;
     });
-}
-
-// Whether the texel row of texel position nV (32.32) of a texture wrapped by mask is all black.
-inline bool IsBlackWrappedRow(const PIXELSTATE& ps, int64_t nV)
-{
-    const int ty = (int)((nV >> 32) & (ps.nTexH - 1));
-    return ps.pBounds->RowLeft(ty) == ps.pBounds->RowRight(ty);
 }
 
 // Narrows [*pLo, *pHi) to about the pixels i of a span of n whose texel position P + i * D
@@ -1383,31 +1398,49 @@ inline bool IsBlackWrappedRow(const PIXELSTATE& ps, int64_t nV)
     // Going up the pixels in the band are those from (L - P) / D to before (R - P) / D; going down
     // those after (P - R) / -D up to (P - L) / -D. The first is at least the floor of the estimate
     // of the lower end, and the last less than the floor of the estimate of the upper end plus 2.
-    const double fLower = (double)(D > 0 ? L - P : P - R) * fRcp;
-    const double fUpper = (double)(D > 0 ? R - P : P - L) * fRcp + 2.0;
-    const double fN = (double)n;
-    const int nLo = fLower <= 0.0 ? 0 : (fLower >= fN ? n : (int)fLower);
-    const int nHi = fUpper <= 0.0 ? 0 : (fUpper >= fN ? n : (int)fUpper);
+    // Both ends side by side, each held to [0, n] before its truncation.
+    const __m128d ends = _mm_unpacklo_pd(_mm_cvtsi64_sd(_mm_setzero_pd(), D > 0 ? L - P : P - R),
+                                         _mm_cvtsi64_sd(_mm_setzero_pd(), D > 0 ? R - P : P - L));
+    const __m128d est = _mm_add_pd(_mm_mul_pd(ends, _mm_set1_pd(fRcp)), _mm_setr_pd(0.0, 2.0));
+    const __m128i held = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(est, _mm_setzero_pd()), _mm_set1_pd((double)n)));
+    const int nLo = _mm_cvtsi128_si32(held), nHi = _mm_cvtsi128_si32(_mm_srli_si128(held, 4));
     *pLo = std::max(*pLo, nLo);
     *pHi = std::max(*pLo, std::min(*pHi, nHi));
 }
 
-// About the part [*pLo, *pHi) of a span of n pixels of a texture wrapped by mask, without depth,
-// whose texels may be other than black, by AroundBand: where it does not stay inside the texture
-// (whatever wraps), all of it.
+// About the part [*pLo, *pHi) of a span of n pixels along one texel row of a texture wrapped by
+// mask, whose texels may be other than black: those in the row's columns [nLeft, nRight). At one
+// texel a pixel, either way, pixel i takes texel column c0 + i or c0 - i, and the part is exact;
+// at other steps it is AroundBand's. Where the span does not stay inside the texture (whatever
+// wraps), all of it.
+[[gnu::always_inline]] inline void AroundNonBlackInRow(const TEXSPANS& ts, int nW, int64_t nU, int nLeft, int nRight,
+                                                       int n, int* pLo, int* pHi)
+{
+    constexpr int64_t kOneTexel = (int64_t)1 << 32;
+    if (ts.nDU == kOneTexel || ts.nDU == -kOneTexel) {
+        const int64_t c0 = nU >> 32;
+        const bool bUp = ts.nDU > 0;
+        const int64_t cFirst = bUp ? c0 : c0 - (n - 1), cEnd = bUp ? c0 + n : c0 + 1;
+        if (cFirst >= 0 && cEnd <= nW) {
+            const int64_t nLo = bUp ? nLeft - c0 : c0 - nRight + 1, nHi = bUp ? nRight - c0 : c0 - nLeft + 1;
+            *pLo = (int)std::clamp<int64_t>(nLo, 0, n);
+            *pHi = (int)std::clamp<int64_t>(nHi, *pLo, n);
+        }
+        return;
+    }
+    if ((nLeft > 0 || nRight < nW) && StaysInside(nU, ts.nDU, n, nW)) {
+        AroundBand(nU, ts.nDU, ts.fRcpDU, nLeft, nRight, n, pLo, pHi);
+    }
+}
+
+// About the part [*pLo, *pHi) of a span of n pixels of a texture wrapped by mask whose v changes
+// along it, whose texels may be other than black, by AroundBand: where it does not stay inside
+// the texture (whatever wraps), all of it.
 [[gnu::always_inline]] inline void AroundNonBlack(const PIXELSTATE& ps, const TEXSPANS& ts, int64_t nU, int64_t nV,
                                                   int n, int* pLo, int* pHi)
 {
     const CNonBlackBounds& b = *ps.pBounds;
     const int nW = ps.nTexW, nH = ps.nTexH;
-    if (ts.nDV == 0) {
-        const int ty = (int)((nV >> 32) & (nH - 1));
-        const int nLeft = b.RowLeft(ty), nRight = b.RowRight(ty);
-        if ((nLeft > 0 || nRight < nW) && StaysInside(nU, ts.nDU, n, nW)) {
-            AroundBand(nU, ts.nDU, ts.fRcpDU, nLeft, nRight, n, pLo, pHi);
-        }
-        return;
-    }
     const bool bCutU = b.Left() > 0 || b.Right() < nW, bCutV = b.Top() > 0 || b.Bottom() < nH;
     if ((bCutU || bCutV) && StaysInside(nU, ts.nDU, n, nW) && StaysInside(nV, ts.nDV, n, nH)) {
         if (bCutU) {
@@ -1420,15 +1453,16 @@ inline bool IsBlackWrappedRow(const PIXELSTATE& ps, int64_t nV)
 }
 
 // A span of more than 8 pixels of a texture wrapped by mask, without depth or (kDepth) tested
-// against pDepth's: its part that may be other than black, eight pixels at a time. Kept out of
-// line: the short spans are most.
+// against pDepth's: its part that may be other than black, eight pixels at a time. A span along
+// one texel row comes already narrowed to its row's part. Kept out of line: the short spans are
+// most.
 template <int kMode, bool kDepth>
 [[gnu::noinline]] void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
                                         int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
     int nLo = 0, nHi = n;
     SPANDEPTH depth;
-    if (ts.bBounds) {
+    if (ts.bBounds && ts.nDV != 0) {
         AroundNonBlack(ps, ts, nU, nV, n, &nLo, &nHi);
         if (nLo >= nHi) {
             return;
@@ -1442,7 +1476,14 @@ template <int kMode, bool kDepth>
             pDepth = &depth;
         }
     }
-    ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    // Most spans have no key and a colour that is not white, or one the mode does not multiply by:
+    // their groups then do not look at either.
+    const SPANSIMD& k = *ts.pK;
+    if (!k.bKey && (k.bLit || !MultipliesColour(kMode))) {
+        ShadeRunWrapped<kMode, false, kDepth, true>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    } else {
+        ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    }
 }
 
 // A span [x0, x1) of row y of such a triangle whose texture is wrapped by mask, without depth or
@@ -1453,21 +1494,34 @@ template <int kMode, bool kDepth>
 [[gnu::always_inline]] inline void ShadeWrappedSpan(const PIXELSTATE& ps, const TEXSPANS& ts, int y, int x0, int x1,
                                                     int64_t nU, int64_t nV, uint16_t z16)
 {
-    const int n = x1 - x0;
-    if (ts.bBounds && ts.nDV == 0 && IsBlackWrappedRow(ps, nV)) {
-        return;
+    int nLo = 0, nHi = x1 - x0;
+    if (ts.bBounds && ts.nDV == 0) {
+        const int ty = (int)((nV >> 32) & (ps.nTexH - 1));
+        const int nLeft = ps.pBounds->RowLeft(ty), nRight = ps.pBounds->RowRight(ty);
+        if (nLeft == nRight) {
+            return;
+        }
+        if (nHi > kFewPixels) {
+            AroundNonBlackInRow(ts, ps.nTexW, nU, nLeft, nRight, nHi, &nLo, &nHi);
+            if (nLo >= nHi) {
+                return;
+            }
+            // The same wrap-around sum as stepping pixel by pixel.
+            nU = (int64_t)((uint64_t)nU + (uint64_t)nLo * (uint64_t)ts.nDU);
+        }
     }
-    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
+    const int x = x0 + nLo, n = nHi - nLo;
+    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x;
     // Without depth the spans never look at it.
     SPANDEPTH depth;
     if (kDepth) {
-        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x0, _mm_set1_epi16((short)z16), ps.lZPitch};
+        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, _mm_set1_epi16((short)z16), ps.lZPitch};
     }
     const SPANDEPTH* pDepth = kDepth ? &depth : nullptr;
     if (n <= kFewPixels) {
-        ShadeRunWrapped<kMode, true, kDepth>(ps, ts, pD, x0, n, nU, nV, pDepth);
+        ShadeRunWrapped<kMode, true, kDepth>(ps, ts, pD, x, n, nU, nV, pDepth);
     } else {
-        ShadeLongWrapped<kMode, kDepth>(ps, ts, pD, x0, n, nU, nV, pDepth);
+        ShadeLongWrapped<kMode, kDepth>(ps, ts, pD, x, n, nU, nV, pDepth);
     }
 }
 

@@ -446,6 +446,22 @@ int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0, int64_
         return nDir > 0 ? i <= iEnd : i >= iEnd;
     };
     int64_t nIn = 0, nOut = nCount - 1;  // inside(nIn), !inside(nOut)
+    // v moves by about as much from each row to the next, so the last of them is most often the
+    // row before the straight line from the first row's v to the last one's reaches the end of
+    // texel row iEnd: two looks there settle it, the halves whatever they leave.
+    const double fEnd = (double)(nDir > 0 ? iEnd + 1 : iEnd), fSpan = (double)fLast - (double)f0;
+    const double fGuess = fSpan != 0.0 ? (fEnd - (double)f0) / fSpan * (double)nOut : -1.0;
+    if (fGuess > 0.0 && fGuess < (double)nOut) {
+        const int64_t k = (int64_t)fGuess;
+        if (!inside(k)) {
+            nOut = k;
+        } else {
+            nIn = k;
+            if (!inside(k + 1)) {
+                nOut = k + 1;
+            }
+        }
+    }
     while (nOut - nIn > 1) {
         const int64_t k = nIn + (nOut - nIn) / 2;
         (inside(k) ? nIn : nOut) = k;

@@ -217,12 +217,16 @@ TEST_F(BlackSkipTest, GlowsDrawnAsTheGeneralPathDrawsThem)
 }
 
 // The main gun's set-up: a bullet cell turned to every angle, scaled and moved by the world matrix,
-// depth tested and not written; and the same as a shadow. Also on a texture wrapped by mask, five
-// bits a channel, as the bursts' pictures are.
+// depth tested and not written; and the same as a shadow. Also on textures wrapped by mask, five
+// bits a channel, as the bursts' pictures are, one of them a single texel wide.
 TEST_F(BlackSkipTest, TurnedAndScaledQuadsDrawnAsTheGeneralPathDrawsThem)
 {
-    for (const bool bPow2 : {false, true}) {
-        TurnedAndScaled(bPow2 ? PK_X1R5G5B5 : PK_R5G6B5, bPow2 ? 64 : 96, bPow2 ? 64 : 72);
+    struct TEX {
+        PIXELKIND eKind;
+        int w, h;
+    };
+    for (const TEX& t : {TEX{PK_R5G6B5, 96, 72}, TEX{PK_X1R5G5B5, 64, 64}, TEX{PK_X1R5G5B5, 1, 64}}) {
+        TurnedAndScaled(t.eKind, t.w, t.h);
         if (HasFatalFailure()) {
             return;
         }
