@@ -27,13 +27,6 @@ int64_t Snap(float f)
     return (int64_t)std::floor((double)f * kSubPixel + 0.5);
 }
 
-// Where the fields of a vertex are, from its flexible vertex format.
-struct FVFLAYOUT {
-    bool bRHW;
-    int nNormal, nDiffuse, nSpecular, nTex;  // byte offsets, -1 when absent
-    int nStride;
-};
-
 bool ParseFVF(DWORD dwFVF, FVFLAYOUT* p)
 {
     const DWORD dwKnown = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_RESERVED1 | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
@@ -107,6 +100,14 @@ void SetColor(PVERTEX& v, int nSlot, DWORD dwArgb, bool bAlpha)
     }
 }
 
+// The vertex's own colours, as they are drawn without lighting (absent ones already made white
+// and no highlight colour).
+void SetUnlitColors(PVERTEX& v, DWORD dwDiffuse, DWORD dwHighlight)
+{
+    SetColor(v, ATTR_R, dwDiffuse, true);
+    SetColor(v, ATTR_SR, dwHighlight, false);
+}
+
 D3DCOLORVALUE ColorOf(DWORD dwArgb)
 {
     return D3DCOLORVALUE{{RGBA_GETRED(dwArgb) / 255.0f}, {RGBA_GETGREEN(dwArgb) / 255.0f},
@@ -147,13 +148,14 @@ float PlaneDistance(const PVERTEX& v, int nPlane)
 
 constexpr int kPlaneCount = 6;
 
+// Each plane by its own number, so that no switch is gone through for it.
 unsigned OutCode(const PVERTEX& v)
 {
+    const float d[kPlaneCount] = {PlaneDistance(v, 0), PlaneDistance(v, 1), PlaneDistance(v, 2),
+                                  PlaneDistance(v, 3), PlaneDistance(v, 4), PlaneDistance(v, 5)};
     unsigned n = 0;
     for (int i = 0; i < kPlaneCount; i++) {
-        if (!(PlaneDistance(v, i) >= 0.0f)) {
-            n |= 1u << i;
-        }
+        n |= (d[i] >= 0.0f ? 0u : 1u) << i;
     }
     return n;
 }
@@ -677,16 +679,21 @@ void ShadeFixedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
 }
 #endif
 
-void SetTexChannels(const DDPIXELFORMAT& pf, PIXELSTATE* ps)
+// The decoding of a 16-bit texture's R, G, B (see PIXELSTATE) and its texel table, found once for
+// each format: popcount is a library call on the machines the build aims at.
+void FindTexFormat(PIXELKIND eKind, const DDPIXELFORMAT& pf, TEXFORMAT* p)
 {
     const DWORD dwMasks[3] = {pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask};
-    ps->bTexChannels = true;
+    p->nKind = eKind;
+    p->pLut = ArgbTable16(eKind);
+    p->bChannels = true;
     for (int i = 0; i < 3; i++) {
-        ps->nTexShift[i] = dwMasks[i] ? std::countr_zero(dwMasks[i]) : 0;
-        ps->nTexBits[i] = std::popcount(dwMasks[i]);
+        p->dwMasks[i] = dwMasks[i];
+        p->nShift[i] = dwMasks[i] ? std::countr_zero(dwMasks[i]) : 0;
+        p->nBits[i] = std::popcount(dwMasks[i]);
         // Widening by one repeat of the top bits is the decoding rule only for 4..8 bits.
-        if (ps->nTexBits[i] < 4 || ps->nTexBits[i] > 8) {
-            ps->bTexChannels = false;
+        if (p->nBits[i] < 4 || p->nBits[i] > 8) {
+            p->bChannels = false;
         }
     }
 }
@@ -715,6 +722,8 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     ps.pTarget = reinterpret_cast<uint16_t*>(pT->Bits());
     ps.lTargetPitch = pT->Pitch() / 2;
     const D3DVIEWPORT7& vp = *ds.pViewport;
+    m_screen = SCREENMAP{(float)vp.dwX,         (float)vp.dwY, (float)vp.dwWidth * 0.5f, (float)vp.dwHeight * 0.5f,
+                         vp.dvMinZ, vp.dvMaxZ - vp.dvMinZ};
     ps.nClipL = (int)std::min<DWORD>(vp.dwX, (DWORD)pT->Width());
     ps.nClipT = (int)std::min<DWORD>(vp.dwY, (DWORD)pT->Height());
     ps.nClipR = (int)std::min<int64_t>((int64_t)vp.dwX + vp.dwWidth, pT->Width());
@@ -757,13 +766,23 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
         ps.fTexW = (float)ps.nTexW;
         ps.fTexH = (float)ps.nTexH;
         ps.nTexBpp = BytesPerPixel(eKind);
-        ps.pTexLut = ps.nTexBpp == 2 ? ArgbTable16(eKind) : nullptr;
         ps.bWrapU = ts[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP;
         ps.bWrapV = ts[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP;
         ps.bPow2U = ps.bWrapU && (ps.nTexW & (ps.nTexW - 1)) == 0;
         ps.bPow2V = ps.bWrapV && (ps.nTexH & (ps.nTexH - 1)) == 0;
         if (ps.nTexBpp == 2) {
-            SetTexChannels(pTex->Format(), &ps);
+            const DDPIXELFORMAT& pf = pTex->Format();
+            TEXFORMAT& f = m_texFormat;
+            if (f.nKind != eKind || f.dwMasks[0] != pf.dwRBitMask || f.dwMasks[1] != pf.dwGBitMask ||
+                f.dwMasks[2] != pf.dwBBitMask) {
+                FindTexFormat(eKind, pf, &f);
+            }
+            ps.pTexLut = f.pLut;
+            ps.bTexChannels = f.bChannels;
+            for (int i = 0; i < 3; i++) {
+                ps.nTexShift[i] = f.nShift[i];
+                ps.nTexBits[i] = f.nBits[i];
+            }
         }
         if (rs[D3DRENDERSTATE_COLORKEYENABLE] && pTex->HasSrcKey()) {
             const uint32_t dwAll = ps.nTexBpp == 2 ? 0xFFFFu : 0xFFFFFFFFu;
@@ -798,24 +817,17 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
 
 void CRasterizer::ToScreen(PVERTEX& v) const
 {
-    const D3DVIEWPORT7& vp = *m_ds.pViewport;
+    const SCREENMAP& m = m_screen;
     const float fInv = 1.0f / v.cw;
-    const float fHalfW = (float)vp.dwWidth * 0.5f;
-    const float fHalfH = (float)vp.dwHeight * 0.5f;
-    v.sx = (float)vp.dwX + (v.cx * fInv + 1.0f) * fHalfW;
-    v.sy = (float)vp.dwY + (1.0f - v.cy * fInv) * fHalfH;
-    v.a[ATTR_Z] = vp.dvMinZ + v.cz * fInv * (vp.dvMaxZ - vp.dvMinZ);
+    v.sx = m.fX + (v.cx * fInv + 1.0f) * m.fHalfW;
+    v.sy = m.fY + (1.0f - v.cy * fInv) * m.fHalfH;
+    v.a[ATTR_Z] = m.fMinZ + v.cz * fInv * m.fDepth;
 }
 
 void CRasterizer::LightVertex(const float* pPos, const float* pNormal, DWORD dwDiffuse, DWORD dwSpecular,
                               bool bHasDiffuse, bool bHasSpecular, PVERTEX& out) const
 {
     const DWORD* rs = m_ds.pRender;
-    if (!rs[D3DRENDERSTATE_LIGHTING]) {
-        SetColor(out, ATTR_R, bHasDiffuse ? dwDiffuse : 0xFFFFFFFFu, true);
-        SetColor(out, ATTR_SR, bHasSpecular ? dwSpecular : 0u, false);
-        return;
-    }
     const D3DMATERIAL7& m = *m_ds.pMaterial;
     D3DCOLORVALUE md = m.diffuse, ma = m.ambient, ms = m.specular, me = m.emissive;
     if (rs[D3DRENDERSTATE_COLORVERTEX]) {
@@ -903,14 +915,16 @@ void CRasterizer::LightVertex(const float* pPos, const float* pNormal, DWORD dwD
     out.a[ATTR_SB] = To255(s[2]);
 }
 
-void CRasterizer::TransformVertices(DWORD dwFVF, const void* pVertices, DWORD dwCount)
+void CRasterizer::TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount)
 {
-    FVFLAYOUT lay;
-    ParseFVF(dwFVF, &lay);
     m_bPretransformed = lay.bRHW;
-    m_verts.resize(dwCount);
+    // Only grown: sized down and up again from draw to draw it would clear vertices written over anyway.
+    if (m_verts.size() < dwCount) {
+        m_verts.resize(dwCount);
+    }
     const uint8_t* p = static_cast<const uint8_t*>(pVertices);
     const D3DMATRIX& m = *m_ds.pCombined;
+    const bool bLighting = m_ds.pRender[D3DRENDERSTATE_LIGHTING] != 0;
     for (DWORD i = 0; i < dwCount; i++, p += lay.nStride) {
         PVERTEX& v = m_verts[i];
         float pos[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -929,20 +943,23 @@ void CRasterizer::TransformVertices(DWORD dwFVF, const void* pVertices, DWORD dw
             v.cx = v.cy = v.cz = 0.0f;
             v.cw = 1.0f;
             v.nOutCode = 0;
-            SetColor(v, ATTR_R, dwDiffuse, true);
-            SetColor(v, ATTR_SR, dwSpecular, false);
+            SetUnlitColors(v, dwDiffuse, dwSpecular);
             continue;
         }
         v.cx = pos[0] * m._11 + pos[1] * m._21 + pos[2] * m._31 + m._41;
         v.cy = pos[0] * m._12 + pos[1] * m._22 + pos[2] * m._32 + m._42;
         v.cz = pos[0] * m._13 + pos[1] * m._23 + pos[2] * m._33 + m._43;
         v.cw = pos[0] * m._14 + pos[1] * m._24 + pos[2] * m._34 + m._44;
-        float normal[3];
-        if (lay.nNormal >= 0) {
-            ReadFloats(p + lay.nNormal, normal, 3);
+        if (bLighting) {
+            float normal[3];
+            if (lay.nNormal >= 0) {
+                ReadFloats(p + lay.nNormal, normal, 3);
+            }
+            LightVertex(pos, lay.nNormal >= 0 ? normal : nullptr, dwDiffuse, dwSpecular, lay.nDiffuse >= 0,
+                        lay.nSpecular >= 0, v);
+        } else {
+            SetUnlitColors(v, dwDiffuse, dwSpecular);
         }
-        LightVertex(pos, lay.nNormal >= 0 ? normal : nullptr, dwDiffuse, dwSpecular, lay.nDiffuse >= 0,
-                    lay.nSpecular >= 0, v);
         v.nOutCode = OutCode(v);
         if (v.cw > 0.0f) {
             ToScreen(v);
@@ -971,7 +988,7 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
             }
         }
     }
-    TransformVertices(dwFVF, pVertices, dwCount);
+    TransformVertices(lay, pVertices, dwCount);
     m_ds.pTarget->MarkWritten();
     if (m_ps.pZ && m_ps.bZWrite) {
         m_ds.pZ->MarkWritten();

@@ -27,6 +27,16 @@
 class CDDSurface;
 struct FIXEDCOLOURS;
 
+// What a 16-bit texture format gives a draw's PIXELSTATE (pTexLut, bTexChannels, nTexShift,
+// nTexBits), kept for the format of the texture drawn last.
+struct TEXFORMAT {
+    int nKind = -1;  // the PIXELKIND it holds for; -1: none yet
+    DWORD dwMasks[3] = {};
+    const uint32_t* pLut = nullptr;
+    bool bChannels = false;
+    int nShift[3] = {}, nBits[3] = {};
+};
+
 constexpr int D3D_MAX_STAGES = 8;
 
 // Everything one draw needs from the device, by pointer (valid for the draw).
@@ -53,6 +63,13 @@ struct PVERTEX {
     float a[ATTR_COUNT];   // depth 0..1, colours 0..255, texture coordinates
 };
 
+// Where the fields of a vertex are, from its flexible vertex format.
+struct FVFLAYOUT {
+    bool bRHW;
+    int nNormal, nDiffuse, nSpecular, nTex;  // byte offsets, -1 when absent
+    int nStride;
+};
+
 // Bytes per vertex of a flexible vertex format; 0 for one the rasteriser refuses.
 int VertexStride(DWORD dwFVF);
 
@@ -67,7 +84,7 @@ public:
 
 private:
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);
-    void TransformVertices(DWORD dwFVF, const void* pVertices, DWORD dwCount);
+    void TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount);
     void LightVertex(const float* pPos, const float* pNormal, DWORD dwDiffuse, DWORD dwSpecular, bool bHasDiffuse,
                      bool bHasSpecular, PVERTEX& out) const;
     void Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
@@ -78,10 +95,16 @@ private:
     void ToScreen(PVERTEX& v) const;
 
     DRAWSTATE m_ds = {};
+    // The viewport's numbers as ToScreen takes them, found once a draw.
+    struct SCREENMAP {
+        float fX, fY, fHalfW, fHalfH, fMinZ, fDepth;
+    };
+    SCREENMAP m_screen = {};
     bool m_bPretransformed = false;
-    std::vector<PVERTEX> m_verts;
+    std::vector<PVERTEX> m_verts;  // the draw's first ones; it only grows
     std::vector<PVERTEX> m_clipA, m_clipB;
     PIXELSTATE m_ps = {};
+    TEXFORMAT m_texFormat;
     FIXEDCOLOURS* m_pFixed = nullptr;  // the draw's, while it draws
     COLOURRECORD m_records[kColourRecords] = {};
     GREYRECORDS m_greys[2] = {};
