@@ -1143,6 +1143,11 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
         MakeTexSpans(ps, pl.base, pl.dx, pl.dy, &ts);
     }
     ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip};
+    // Untextured spans (ShadeSpanFlat, ShadeSpanGouraud and the eight-pixel ones) read no texture
+    // coordinates: a boss's explosion disc has many rows.
+    if (ps.nFastPath == FAST_UNTEXTURED) {
+        rows.nGroups = kAllGroups & ~(1u << (ATTR_U / 4));
+    }
 #if defined(__SSE2__)
     // The game's glows and sprites: one colour throughout, each span shaded the same way.
     if (bTexFast && ts.bEights && ts.bFixedColor) {
