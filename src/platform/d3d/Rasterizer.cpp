@@ -148,16 +148,12 @@ float PlaneDistance(const PVERTEX& v, int nPlane)
 
 constexpr int kPlaneCount = 6;
 
-// Each plane by its own number, so that no switch is gone through for it.
+// Each plane by its own number, so that no switch or loop is gone through for it.
 unsigned OutCode(const PVERTEX& v)
 {
-    const float d[kPlaneCount] = {PlaneDistance(v, 0), PlaneDistance(v, 1), PlaneDistance(v, 2),
-                                  PlaneDistance(v, 3), PlaneDistance(v, 4), PlaneDistance(v, 5)};
-    unsigned n = 0;
-    for (int i = 0; i < kPlaneCount; i++) {
-        n |= (d[i] >= 0.0f ? 0u : 1u) << i;
-    }
-    return n;
+    static_assert(kPlaneCount == 6, "six planes");
+    auto out = [&v](int i) { return PlaneDistance(v, i) >= 0.0f ? 0u : 1u << i; };
+    return out(0) | out(1) | out(2) | out(3) | out(4) | out(5);
 }
 
 // The point t of the way from the inside vertex toward the outside one. Always walking from the
@@ -706,6 +702,9 @@ int VertexStride(DWORD dwFVF)
     return ParseFVF(dwFVF, &lay) ? lay.nStride : 0;
 }
 
+CRasterizer::CRasterizer() = default;
+CRasterizer::~CRasterizer() = default;
+
 void CRasterizer::EnableFastPaths(bool bEnable)
 {
     g_bFastPaths = bEnable;
@@ -1002,11 +1001,12 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
         m_ps.pBounds = pBounds && !pBounds->IsFull() ? pBounds : nullptr;
     }
 #if defined(__SSE2__)
-    FIXEDCOLOURS fixed;
-    m_pFixed = &fixed;
+    if (!m_pFixed) {
+        m_pFixed = std::make_unique<FIXEDCOLOURS>();
+    }
+    KeepFixedColours(m_ps, m_pFixed.get());
 #endif
     DrawPrimitives(eType, pIndices, n);
-    m_pFixed = nullptr;
     m_ps.pBounds = nullptr;
     return D3D_OK;
 }
@@ -1151,7 +1151,7 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
 #if defined(__SSE2__)
     // The game's glows and sprites: one colour throughout, each span shaded the same way.
     if (bTexFast && ts.bEights && ts.bFixedColor) {
-        MakeFixedSpans(ps, m_pFixed, &ts);
+        MakeFixedSpans(ps, m_pFixed.get(), &ts);
         if (ts.bNothing) {
             return;
         }

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d/D3D.h"
@@ -75,6 +76,8 @@ int VertexStride(DWORD dwFVF);
 
 class CRasterizer {
 public:
+    CRasterizer();
+    ~CRasterizer();
     // Checks the draw state (unsupported stage operations fail) and takes it for the next draws.
     HRESULT Begin(const DRAWSTATE& ds);
     HRESULT Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVertices, DWORD dwCount, const WORD* pIndices,
@@ -105,7 +108,7 @@ private:
     std::vector<PVERTEX> m_clipA, m_clipB;
     PIXELSTATE m_ps = {};
     TEXFORMAT m_texFormat;
-    FIXEDCOLOURS* m_pFixed = nullptr;  // the draw's, while it draws
+    std::unique_ptr<FIXEDCOLOURS> m_pFixed;  // made by the first draw that needs it, then kept
     COLOURRECORD m_records[kColourRecords] = {};
     GREYRECORDS m_greys[2] = {};
     uint64_t m_nState = 0;  // 0: no records yet
