@@ -100,9 +100,9 @@ void SetColor(PVERTEX& v, int nSlot, DWORD dwArgb, bool bAlpha)
     }
 }
 
-// The vertex's own colours, as they are drawn without lighting (absent ones already made white
-// and no highlight colour).
-void SetUnlitColors(PVERTEX& v, DWORD dwDiffuse, DWORD dwHighlight)
+// The vertex's own colours, as they are drawn without lighting: a vertex without a diffuse colour
+// comes in white, one without a highlight colour black. Inline: it is done for every vertex.
+[[gnu::always_inline]] inline void SetUnlitColors(PVERTEX& v, DWORD dwDiffuse, DWORD dwHighlight)
 {
     SetColor(v, ATTR_R, dwDiffuse, true);
     SetColor(v, ATTR_SR, dwHighlight, false);
@@ -814,7 +814,7 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     return D3D_OK;
 }
 
-void CRasterizer::ToScreen(PVERTEX& v) const
+[[gnu::always_inline]] inline void CRasterizer::ToScreen(PVERTEX& v) const
 {
     const SCREENMAP& m = m_screen;
     const float fInv = 1.0f / v.cw;
