@@ -100,6 +100,16 @@ void SetColor(PVERTEX& v, int nSlot, DWORD dwArgb, bool bAlpha)
     }
 }
 
+// Puts a vertex in front of the eye on the screen (see Rasterizer.h). Inline: it is done for every
+// vertex a draw transforms.
+[[gnu::always_inline]] inline void ToScreen(const SCREENMAP& m, PVERTEX& v)
+{
+    const float fInv = 1.0f / v.cw;
+    v.sx = m.fX + (v.cx * fInv + 1.0f) * m.fHalfW;
+    v.sy = m.fY + (1.0f - v.cy * fInv) * m.fHalfH;
+    v.a[ATTR_Z] = m.fMinZ + v.cz * fInv * m.fDepth;
+}
+
 // The vertex's own colours, as they are drawn without lighting: a vertex without a diffuse colour
 // comes in white, one without a highlight colour black. Inline: it is done for every vertex.
 [[gnu::always_inline]] inline void SetUnlitColors(PVERTEX& v, DWORD dwDiffuse, DWORD dwHighlight)
@@ -814,15 +824,6 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     return D3D_OK;
 }
 
-[[gnu::always_inline]] inline void CRasterizer::ToScreen(PVERTEX& v) const
-{
-    const SCREENMAP& m = m_screen;
-    const float fInv = 1.0f / v.cw;
-    v.sx = m.fX + (v.cx * fInv + 1.0f) * m.fHalfW;
-    v.sy = m.fY + (1.0f - v.cy * fInv) * m.fHalfH;
-    v.a[ATTR_Z] = m.fMinZ + v.cz * fInv * m.fDepth;
-}
-
 void CRasterizer::LightVertex(const float* pPos, const float* pNormal, DWORD dwDiffuse, DWORD dwSpecular,
                               bool bHasDiffuse, bool bHasSpecular, PVERTEX& out) const
 {
@@ -961,7 +962,7 @@ void CRasterizer::TransformVertices(const FVFLAYOUT& lay, const void* pVertices,
         }
         v.nOutCode = OutCode(v);
         if (v.cw > 0.0f) {
-            ToScreen(v);
+            ToScreen(m_screen, v);
         }
     }
 }
@@ -1078,7 +1079,7 @@ void CRasterizer::ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVER
         return;
     }
     for (PVERTEX& v : m_clipA) {
-        ToScreen(v);
+        ToScreen(m_screen, v);
     }
     for (size_t i = 1; i + 1 < m_clipA.size(); i++) {
         Triangle(m_clipA[0], m_clipA[i], m_clipA[i + 1]);
@@ -1222,8 +1223,8 @@ void CRasterizer::ClippedLine(const PVERTEX& a, const PVERTEX& b)
             q = Between(p, q, dp / (dp - dq));
         }
     }
-    ToScreen(p);
-    ToScreen(q);
+    ToScreen(m_screen, p);
+    ToScreen(m_screen, q);
     Line(p, q);
 }
 

@@ -71,6 +71,11 @@ struct FVFLAYOUT {
     int nStride;
 };
 
+// The viewport's numbers as a clip-space vertex is put on the screen with, found once a draw.
+struct SCREENMAP {
+    float fX, fY, fHalfW, fHalfH, fMinZ, fDepth;  // fDepth: MaxZ - MinZ
+};
+
 // Bytes per vertex of a flexible vertex format; 0 for one the rasteriser refuses.
 int VertexStride(DWORD dwFVF);
 
@@ -95,16 +100,11 @@ private:
     void Line(const PVERTEX& a, const PVERTEX& b);
     void ClippedLine(const PVERTEX& a, const PVERTEX& b);
     void Point(const PVERTEX& a);
-    void ToScreen(PVERTEX& v) const;
 
     DRAWSTATE m_ds = {};
-    // The viewport's numbers as ToScreen takes them, found once a draw.
-    struct SCREENMAP {
-        float fX, fY, fHalfW, fHalfH, fMinZ, fDepth;
-    };
     SCREENMAP m_screen = {};
     bool m_bPretransformed = false;
-    std::vector<PVERTEX> m_verts;  // the draw's first ones; it only grows
+    std::vector<PVERTEX> m_verts;  // the draw's at its front; it only grows
     std::vector<PVERTEX> m_clipA, m_clipB;
     PIXELSTATE m_ps = {};
     TEXFORMAT m_texFormat;
