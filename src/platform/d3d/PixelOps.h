@@ -590,6 +590,17 @@ inline SPANSIMD MakeSpanSimd(const PIXELSTATE& ps, uint32_t r, uint32_t g, uint3
     return k;
 }
 
+// What MakeSpanSimd reads of the pixel state: constants made under the same states hold again.
+constexpr int kSpanSimdStates = 11;
+inline void SpanSimdStatesOf(const PIXELSTATE& ps, DWORD* pStates)
+{
+    const DWORD dwStates[kSpanSimdStates] = {(DWORD)ps.nTexShift[0], (DWORD)ps.nTexShift[1], (DWORD)ps.nTexShift[2],
+                                             (DWORD)ps.nTexBits[0],  (DWORD)ps.nTexBits[1],  (DWORD)ps.nTexBits[2],
+                                             ps.bKey,                ps.dwKeyMask,           ps.dwKey,
+                                             ps.dwZFunc,             ps.bZWrite};
+    std::memcpy(pStates, dwStates, sizeof dwStates);
+}
+
 // Mul255 of eight lanes: with p = a * b + 128, (p + (p >> 8)) >> 8 is p * 257 >> 16 for every
 // product of two bytes, which is one high-half multiply.
 inline __m128i Mul255x8(__m128i a, __m128i b)
@@ -1218,12 +1229,25 @@ constexpr int kFewPixels = 8;
 struct FIXEDCOLOURS {
     bool bMade = false;
     uint64_t nColors = 0;  // the colours k was made for
+    DWORD dwStates[kSpanSimdStates] = {};  // and the states (SpanSimdStatesOf)
     SPANSIMD k;
 };
 
+// Keeps the constants from the draw before where its states are the same for them: the sprites
+// of an explosion are drawn one quad a draw, mostly in one colour.
+inline void KeepFixedColours(const PIXELSTATE& ps, FIXEDCOLOURS* p)
+{
+    DWORD dwStates[kSpanSimdStates];
+    SpanSimdStatesOf(ps, dwStates);
+    if (std::memcmp(dwStates, p->dwStates, sizeof dwStates) != 0) {
+        std::memcpy(p->dwStates, dwStates, sizeof dwStates);
+        p->bMade = false;
+    }
+}
+
 // For a triangle of one colour throughout whose spans go eight pixels at a time (bFixedColor and
 // bEights): what ShadeSpanTexModulate would find again on every row. pLast holds the constants of
-// the draw's triangle before, if any, which are made again only for other colours.
+// the triangle before (KeepFixedColours), if any, which are made again only for other colours.
 inline void MakeFixedSpans(const PIXELSTATE& ps, FIXEDCOLOURS* pLast, TEXSPANS* pts)
 {
     const uint32_t r = pts->r, g = pts->g, b = pts->b, sr = pts->sr, sg = pts->sg, sb = pts->sb;

@@ -27,13 +27,6 @@ int64_t Snap(float f)
     return (int64_t)std::floor((double)f * kSubPixel + 0.5);
 }
 
-// Where the fields of a vertex are, from its flexible vertex format.
-struct FVFLAYOUT {
-    bool bRHW;
-    int nNormal, nDiffuse, nSpecular, nTex;  // byte offsets, -1 when absent
-    int nStride;
-};
-
 bool ParseFVF(DWORD dwFVF, FVFLAYOUT* p)
 {
     const DWORD dwKnown = D3DFVF_POSITION_MASK | D3DFVF_NORMAL | D3DFVF_RESERVED1 | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
@@ -107,6 +100,24 @@ void SetColor(PVERTEX& v, int nSlot, DWORD dwArgb, bool bAlpha)
     }
 }
 
+// Puts a vertex in front of the eye on the screen (see Rasterizer.h). Inline: it is done for every
+// vertex a draw transforms.
+[[gnu::always_inline]] inline void ToScreen(const SCREENMAP& m, PVERTEX& v)
+{
+    const float fInv = 1.0f / v.cw;
+    v.sx = m.fX + (v.cx * fInv + 1.0f) * m.fHalfW;
+    v.sy = m.fY + (1.0f - v.cy * fInv) * m.fHalfH;
+    v.a[ATTR_Z] = m.fMinZ + v.cz * fInv * m.fDepth;
+}
+
+// The vertex's own colours, as they are drawn without lighting: a vertex without a diffuse colour
+// comes in white, one without a highlight colour black. Inline: it is done for every vertex.
+[[gnu::always_inline]] inline void SetUnlitColors(PVERTEX& v, DWORD dwDiffuse, DWORD dwHighlight)
+{
+    SetColor(v, ATTR_R, dwDiffuse, true);
+    SetColor(v, ATTR_SR, dwHighlight, false);
+}
+
 D3DCOLORVALUE ColorOf(DWORD dwArgb)
 {
     return D3DCOLORVALUE{{RGBA_GETRED(dwArgb) / 255.0f}, {RGBA_GETGREEN(dwArgb) / 255.0f},
@@ -147,15 +158,12 @@ float PlaneDistance(const PVERTEX& v, int nPlane)
 
 constexpr int kPlaneCount = 6;
 
+// Each plane by its own number, so that no switch or loop is gone through for it.
 unsigned OutCode(const PVERTEX& v)
 {
-    unsigned n = 0;
-    for (int i = 0; i < kPlaneCount; i++) {
-        if (!(PlaneDistance(v, i) >= 0.0f)) {
-            n |= 1u << i;
-        }
-    }
-    return n;
+    static_assert(kPlaneCount == 6, "six planes");
+    auto out = [&v](int i) { return PlaneDistance(v, i) >= 0.0f ? 0u : 1u << i; };
+    return out(0) | out(1) | out(2) | out(3) | out(4) | out(5);
 }
 
 // The point t of the way from the inside vertex toward the outside one. Always walking from the
@@ -693,16 +701,21 @@ void ShadeFixedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
 }
 #endif
 
-void SetTexChannels(const DDPIXELFORMAT& pf, PIXELSTATE* ps)
+// The decoding of a 16-bit texture's R, G, B (see PIXELSTATE) and its texel table, found once for
+// each format: popcount is a library call on the machines the build aims at.
+void FindTexFormat(PIXELKIND eKind, const DDPIXELFORMAT& pf, TEXFORMAT* p)
 {
     const DWORD dwMasks[3] = {pf.dwRBitMask, pf.dwGBitMask, pf.dwBBitMask};
-    ps->bTexChannels = true;
+    p->nKind = eKind;
+    p->pLut = ArgbTable16(eKind);
+    p->bChannels = true;
     for (int i = 0; i < 3; i++) {
-        ps->nTexShift[i] = dwMasks[i] ? std::countr_zero(dwMasks[i]) : 0;
-        ps->nTexBits[i] = std::popcount(dwMasks[i]);
+        p->dwMasks[i] = dwMasks[i];
+        p->nShift[i] = dwMasks[i] ? std::countr_zero(dwMasks[i]) : 0;
+        p->nBits[i] = std::popcount(dwMasks[i]);
         // Widening by one repeat of the top bits is the decoding rule only for 4..8 bits.
-        if (ps->nTexBits[i] < 4 || ps->nTexBits[i] > 8) {
-            ps->bTexChannels = false;
+        if (p->nBits[i] < 4 || p->nBits[i] > 8) {
+            p->bChannels = false;
         }
     }
 }
@@ -714,6 +727,9 @@ int VertexStride(DWORD dwFVF)
     FVFLAYOUT lay;
     return ParseFVF(dwFVF, &lay) ? lay.nStride : 0;
 }
+
+CRasterizer::CRasterizer() = default;
+CRasterizer::~CRasterizer() = default;
 
 void CRasterizer::EnableFastPaths(bool bEnable)
 {
@@ -731,6 +747,8 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     ps.pTarget = reinterpret_cast<uint16_t*>(pT->Bits());
     ps.lTargetPitch = pT->Pitch() / 2;
     const D3DVIEWPORT7& vp = *ds.pViewport;
+    m_screen = SCREENMAP{(float)vp.dwX,         (float)vp.dwY, (float)vp.dwWidth * 0.5f, (float)vp.dwHeight * 0.5f,
+                         vp.dvMinZ, vp.dvMaxZ - vp.dvMinZ};
     ps.nClipL = (int)std::min<DWORD>(vp.dwX, (DWORD)pT->Width());
     ps.nClipT = (int)std::min<DWORD>(vp.dwY, (DWORD)pT->Height());
     ps.nClipR = (int)std::min<int64_t>((int64_t)vp.dwX + vp.dwWidth, pT->Width());
@@ -773,13 +791,23 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
         ps.fTexW = (float)ps.nTexW;
         ps.fTexH = (float)ps.nTexH;
         ps.nTexBpp = BytesPerPixel(eKind);
-        ps.pTexLut = ps.nTexBpp == 2 ? ArgbTable16(eKind) : nullptr;
         ps.bWrapU = ts[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP;
         ps.bWrapV = ts[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP;
         ps.bPow2U = ps.bWrapU && (ps.nTexW & (ps.nTexW - 1)) == 0;
         ps.bPow2V = ps.bWrapV && (ps.nTexH & (ps.nTexH - 1)) == 0;
         if (ps.nTexBpp == 2) {
-            SetTexChannels(pTex->Format(), &ps);
+            const DDPIXELFORMAT& pf = pTex->Format();
+            TEXFORMAT& f = m_texFormat;
+            if (f.nKind != eKind || f.dwMasks[0] != pf.dwRBitMask || f.dwMasks[1] != pf.dwGBitMask ||
+                f.dwMasks[2] != pf.dwBBitMask) {
+                FindTexFormat(eKind, pf, &f);
+            }
+            ps.pTexLut = f.pLut;
+            ps.bTexChannels = f.bChannels;
+            for (int i = 0; i < 3; i++) {
+                ps.nTexShift[i] = f.nShift[i];
+                ps.nTexBits[i] = f.nBits[i];
+            }
         }
         if (rs[D3DRENDERSTATE_COLORKEYENABLE] && pTex->HasSrcKey()) {
             const uint32_t dwAll = ps.nTexBpp == 2 ? 0xFFFFu : 0xFFFFFFFFu;
@@ -812,26 +840,10 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     return D3D_OK;
 }
 
-void CRasterizer::ToScreen(PVERTEX& v) const
-{
-    const D3DVIEWPORT7& vp = *m_ds.pViewport;
-    const float fInv = 1.0f / v.cw;
-    const float fHalfW = (float)vp.dwWidth * 0.5f;
-    const float fHalfH = (float)vp.dwHeight * 0.5f;
-    v.sx = (float)vp.dwX + (v.cx * fInv + 1.0f) * fHalfW;
-    v.sy = (float)vp.dwY + (1.0f - v.cy * fInv) * fHalfH;
-    v.a[ATTR_Z] = vp.dvMinZ + v.cz * fInv * (vp.dvMaxZ - vp.dvMinZ);
-}
-
 void CRasterizer::LightVertex(const float* pPos, const float* pNormal, DWORD dwDiffuse, DWORD dwSpecular,
                               bool bHasDiffuse, bool bHasSpecular, PVERTEX& out) const
 {
     const DWORD* rs = m_ds.pRender;
-    if (!rs[D3DRENDERSTATE_LIGHTING]) {
-        SetColor(out, ATTR_R, bHasDiffuse ? dwDiffuse : 0xFFFFFFFFu, true);
-        SetColor(out, ATTR_SR, bHasSpecular ? dwSpecular : 0u, false);
-        return;
-    }
     const D3DMATERIAL7& m = *m_ds.pMaterial;
     D3DCOLORVALUE md = m.diffuse, ma = m.ambient, ms = m.specular, me = m.emissive;
     if (rs[D3DRENDERSTATE_COLORVERTEX]) {
@@ -919,14 +931,16 @@ void CRasterizer::LightVertex(const float* pPos, const float* pNormal, DWORD dwD
     out.a[ATTR_SB] = To255(s[2]);
 }
 
-void CRasterizer::TransformVertices(DWORD dwFVF, const void* pVertices, DWORD dwCount)
+void CRasterizer::TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount)
 {
-    FVFLAYOUT lay;
-    ParseFVF(dwFVF, &lay);
     m_bPretransformed = lay.bRHW;
-    m_verts.resize(dwCount);
+    // Only grown: sized down and up again from draw to draw it would clear vertices written over anyway.
+    if (m_verts.size() < dwCount) {
+        m_verts.resize(dwCount);
+    }
     const uint8_t* p = static_cast<const uint8_t*>(pVertices);
     const D3DMATRIX& m = *m_ds.pCombined;
+    const bool bLighting = m_ds.pRender[D3DRENDERSTATE_LIGHTING] != 0;
     for (DWORD i = 0; i < dwCount; i++, p += lay.nStride) {
         PVERTEX& v = m_verts[i];
         float pos[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -945,23 +959,26 @@ void CRasterizer::TransformVertices(DWORD dwFVF, const void* pVertices, DWORD dw
             v.cx = v.cy = v.cz = 0.0f;
             v.cw = 1.0f;
             v.nOutCode = 0;
-            SetColor(v, ATTR_R, dwDiffuse, true);
-            SetColor(v, ATTR_SR, dwSpecular, false);
+            SetUnlitColors(v, dwDiffuse, dwSpecular);
             continue;
         }
         v.cx = pos[0] * m._11 + pos[1] * m._21 + pos[2] * m._31 + m._41;
         v.cy = pos[0] * m._12 + pos[1] * m._22 + pos[2] * m._32 + m._42;
         v.cz = pos[0] * m._13 + pos[1] * m._23 + pos[2] * m._33 + m._43;
         v.cw = pos[0] * m._14 + pos[1] * m._24 + pos[2] * m._34 + m._44;
-        float normal[3];
-        if (lay.nNormal >= 0) {
-            ReadFloats(p + lay.nNormal, normal, 3);
+        if (bLighting) {
+            float normal[3];
+            if (lay.nNormal >= 0) {
+                ReadFloats(p + lay.nNormal, normal, 3);
+            }
+            LightVertex(pos, lay.nNormal >= 0 ? normal : nullptr, dwDiffuse, dwSpecular, lay.nDiffuse >= 0,
+                        lay.nSpecular >= 0, v);
+        } else {
+            SetUnlitColors(v, dwDiffuse, dwSpecular);
         }
-        LightVertex(pos, lay.nNormal >= 0 ? normal : nullptr, dwDiffuse, dwSpecular, lay.nDiffuse >= 0,
-                    lay.nSpecular >= 0, v);
         v.nOutCode = OutCode(v);
         if (v.cw > 0.0f) {
-            ToScreen(v);
+            ToScreen(m_screen, v);
         }
     }
 }
@@ -987,7 +1004,7 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
             }
         }
     }
-    TransformVertices(dwFVF, pVertices, dwCount);
+    TransformVertices(lay, pVertices, dwCount);
     m_ds.pTarget->MarkWritten();
     if (m_ps.pZ && m_ps.bZWrite) {
         m_ds.pZ->MarkWritten();
@@ -1001,11 +1018,12 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
         m_ps.pBounds = pBounds && !pBounds->IsFull() ? pBounds : nullptr;
     }
 #if defined(__SSE2__)
-    FIXEDCOLOURS fixed;
-    m_pFixed = &fixed;
+    if (!m_pFixed) {
+        m_pFixed = std::make_unique<FIXEDCOLOURS>();
+    }
+    KeepFixedColours(m_ps, m_pFixed.get());
 #endif
     DrawPrimitives(eType, pIndices, n);
-    m_pFixed = nullptr;
     m_ps.pBounds = nullptr;
     return D3D_OK;
 }
@@ -1077,7 +1095,7 @@ void CRasterizer::ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVER
         return;
     }
     for (PVERTEX& v : m_clipA) {
-        ToScreen(v);
+        ToScreen(m_screen, v);
     }
     for (size_t i = 1; i + 1 < m_clipA.size(); i++) {
         Triangle(m_clipA[0], m_clipA[i], m_clipA[i + 1]);
@@ -1142,10 +1160,15 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
         MakeTexSpans(ps, pl.base, pl.dx, pl.dy, &ts);
     }
     ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip};
+    // Untextured spans (ShadeSpanFlat, ShadeSpanGouraud and the eight-pixel ones) read no texture
+    // coordinates: a boss's explosion disc has many rows.
+    if (ps.nFastPath == FAST_UNTEXTURED) {
+        rows.nGroups = kAllGroups & ~(1u << (ATTR_U / 4));
+    }
 #if defined(__SSE2__)
     // The game's glows and sprites: one colour throughout, each span shaded the same way.
     if (bTexFast && ts.bEights && ts.bFixedColor) {
-        MakeFixedSpans(ps, m_pFixed, &ts);
+        MakeFixedSpans(ps, m_pFixed.get(), &ts);
         if (ts.bNothing) {
             return;
         }
@@ -1216,8 +1239,8 @@ void CRasterizer::ClippedLine(const PVERTEX& a, const PVERTEX& b)
             q = Between(p, q, dp / (dp - dq));
         }
     }
-    ToScreen(p);
-    ToScreen(q);
+    ToScreen(m_screen, p);
+    ToScreen(m_screen, q);
     Line(p, q);
 }
 

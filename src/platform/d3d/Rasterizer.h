@@ -19,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/d3d/D3D.h"
@@ -26,6 +27,16 @@
 
 class CDDSurface;
 struct FIXEDCOLOURS;
+
+// What a 16-bit texture format gives a draw's PIXELSTATE (pTexLut, bTexChannels, nTexShift,
+// nTexBits), kept for the format of the texture drawn last.
+struct TEXFORMAT {
+    int nKind = -1;  // the PIXELKIND it holds for; -1: none yet
+    DWORD dwMasks[3] = {};
+    const uint32_t* pLut = nullptr;
+    bool bChannels = false;
+    int nShift[3] = {}, nBits[3] = {};
+};
 
 constexpr int D3D_MAX_STAGES = 8;
 
@@ -53,11 +64,25 @@ struct PVERTEX {
     float a[ATTR_COUNT];   // depth 0..1, colours 0..255, texture coordinates
 };
 
+// Where the fields of a vertex are, from its flexible vertex format.
+struct FVFLAYOUT {
+    bool bRHW;
+    int nNormal, nDiffuse, nSpecular, nTex;  // byte offsets, -1 when absent
+    int nStride;
+};
+
+// The viewport's numbers as a clip-space vertex is put on the screen with, found once a draw.
+struct SCREENMAP {
+    float fX, fY, fHalfW, fHalfH, fMinZ, fDepth;  // fDepth: MaxZ - MinZ
+};
+
 // Bytes per vertex of a flexible vertex format; 0 for one the rasteriser refuses.
 int VertexStride(DWORD dwFVF);
 
 class CRasterizer {
 public:
+    CRasterizer();
+    ~CRasterizer();
     // Checks the draw state (unsupported stage operations fail) and takes it for the next draws.
     HRESULT Begin(const DRAWSTATE& ds);
     HRESULT Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVertices, DWORD dwCount, const WORD* pIndices,
@@ -67,7 +92,7 @@ public:
 
 private:
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);
-    void TransformVertices(DWORD dwFVF, const void* pVertices, DWORD dwCount);
+    void TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount);
     void LightVertex(const float* pPos, const float* pNormal, DWORD dwDiffuse, DWORD dwSpecular, bool bHasDiffuse,
                      bool bHasSpecular, PVERTEX& out) const;
     void Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
@@ -75,14 +100,15 @@ private:
     void Line(const PVERTEX& a, const PVERTEX& b);
     void ClippedLine(const PVERTEX& a, const PVERTEX& b);
     void Point(const PVERTEX& a);
-    void ToScreen(PVERTEX& v) const;
 
     DRAWSTATE m_ds = {};
+    SCREENMAP m_screen = {};
     bool m_bPretransformed = false;
-    std::vector<PVERTEX> m_verts;
+    std::vector<PVERTEX> m_verts;  // the draw's at its front; it only grows
     std::vector<PVERTEX> m_clipA, m_clipB;
     PIXELSTATE m_ps = {};
-    FIXEDCOLOURS* m_pFixed = nullptr;  // the draw's, while it draws
+    TEXFORMAT m_texFormat;
+    std::unique_ptr<FIXEDCOLOURS> m_pFixed;  // made by the first draw that needs it, then kept
     COLOURRECORD m_records[kColourRecords] = {};
     GREYRECORDS m_greys[2] = {};
     uint64_t m_nState = 0;  // 0: no records yet
