@@ -355,3 +355,14 @@ int BltOk(IDirectDrawSurface7* lpSurface, RECT* prcDest, IDirectDrawSurface7* lp
 {
     return lpSurface && lpSurface->Blt(prcDest, lpSrc, prcSrc, dwFlags, lpFx) == DD_OK ? 1 : 0;
 }
+
+void PrepareKeyedDraws(IDirectDrawSurface7* lpScratch, IDirectDrawSurface7* lpPicture)
+{
+    int w = 0, h = 0;
+    GetSurfaceSize(lpPicture, &w, &h);
+    RECT rcSrc, rcDest;
+    GetClippedBltRects(0, 0, w, h, &rcSrc, &rcDest);
+    for (int i = 0; i < 2 && lpScratch && lpPicture && w > 0 && h > 0; i++) {
+        lpScratch->Blt(&rcDest, lpPicture, &rcSrc, DDBLT_WAIT | DDBLT_KEYSRC, nullptr);
+    }
+}
