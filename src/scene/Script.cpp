@@ -148,7 +148,7 @@ int CScript::Prepare(IDirect3DDevice7* lpDevice, const char* pszFolder)
     // pictures took some 9 million instructions of one tick.
     IDirectDrawSurface7* lpScratch = CreateDevicePlaneSurface(lpDevice, SCREEN_WIDTH, SCREEN_HEIGHT, MEM_VIDEO);
     for (auto& entry : m_Pictures) {
-        PrepareKeyedDraws(lpScratch, entry.second->surface.GetSurface());
+        PrepareKeyedDraws(lpScratch, entry.second->surface.GetSurface(), nullptr);
     }
     SafeRelease(lpScratch);
     return 1;
