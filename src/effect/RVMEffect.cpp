@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/SlotTop.h"
 #include "engine/picture/SurfaceUtil.h"
 #include "engine/picture/TextureUtil.h"
 #include "rvm/rvm_stl.h"
@@ -12,6 +13,7 @@ IDirect3DDevice7* m_lpDevice = nullptr;
 namespace {
 
 CRVMEffectBase* g_pEffects[RVM_EFFECT_MAX];
+CSlotTop g_EffectTop;
 rvm::map<rvm::string, IDirectDrawSurface7*> g_Textures;
 
 // 2 pi / 62: 31 pairs of vertices round the ring.
@@ -41,9 +43,10 @@ void AddEffect(CRVMEffectBase* pEffect)
     if (!pEffect || IsEffectListed(pEffect)) {
         return;
     }
-    for (CRVMEffectBase*& p : g_pEffects) {
-        if (!p) {
-            p = pEffect;
+    for (int i = 0; i < RVM_EFFECT_MAX; i++) {
+        if (!g_pEffects[i]) {
+            g_pEffects[i] = pEffect;
+            g_EffectTop.Filled(i);
             return;
         }
     }
@@ -54,6 +57,7 @@ void RemoveEffect(CRVMEffectBase* pEffect)
     for (CRVMEffectBase*& p : g_pEffects) {
         if (p == pEffect) {
             p = nullptr;
+            g_EffectTop.Emptied(g_pEffects);
             return;
         }
     }
@@ -64,12 +68,13 @@ void ClearEffects()
     for (CRVMEffectBase*& p : g_pEffects) {
         p = nullptr;
     }
+    g_EffectTop.Clear();
 }
 
 void UpdateAllEffects()
 {
-    for (CRVMEffectBase* p : g_pEffects) {
-        if (p) {
+    for (int i = 0; i < g_EffectTop.Get(); i++) {
+        if (CRVMEffectBase* p = g_pEffects[i]) {
             p->Update();
         }
     }
@@ -79,8 +84,8 @@ BOOL RenderAllEffects(IDirect3DDevice7* lpDevice)
 {
     m_lpDevice = lpDevice;
     bool bOk = true;
-    for (CRVMEffectBase* p : g_pEffects) {
-        if (p) {
+    for (int i = 0; i < g_EffectTop.Get(); i++) {
+        if (CRVMEffectBase* p = g_pEffects[i]) {
             bOk = p->Render() && bOk;
         }
     }

@@ -8,6 +8,7 @@
 #include "engine/sound/PCMManagerTask.h"
 #include "engine/sound/Sound.h"
 #include "engine/base/Util.h"
+#include "engine/picture/SurfaceUtil.h"
 #include "pack/teskFile.h"
 #include "rvm/rvm_stl.h"
 
@@ -143,6 +144,13 @@ int CScript::Prepare(IDirect3DDevice7* lpDevice, const char* pszFolder)
             }
         }
     }
+    // Here, on the loading thread: made on the pictures' second draws, the run forms of a shot's
+    // pictures took some 9 million instructions of one tick.
+    IDirectDrawSurface7* lpScratch = CreateDevicePlaneSurface(lpDevice, SCREEN_WIDTH, SCREEN_HEIGHT, MEM_VIDEO);
+    for (auto& entry : m_Pictures) {
+        PrepareKeyedDraws(lpScratch, entry.second->surface.GetSurface(), nullptr);
+    }
+    SafeRelease(lpScratch);
     return 1;
 }
 

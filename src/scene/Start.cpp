@@ -70,6 +70,12 @@ int CStart::Load(IDirect3DDevice7* lpDevice)
             lpArrow->Release();
         }
     }
+    // The menu's first draw takes several regions of the sheet, and the second of them built the
+    // whole sheet's run form, some 13 million instructions, on the tick the title's fade ended.
+    IDirectDrawSurface7* lpScratch = CreateDevicePlaneSurface(lpDevice, 1, 1, MEM_VIDEO);
+    const RECT rcCorner = {0, 0, 1, 1};
+    PrepareKeyedDraws(lpScratch, m_Index.GetSheet(), &rcCorner);
+    SafeRelease(lpScratch);
     return 1;
 }
 

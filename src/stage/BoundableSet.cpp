@@ -1,10 +1,21 @@
 #include "stage/BoundableSet.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/SlotTop.h"
 
 namespace {
 
 CBoundable* s_pTable[BOUNDABLE_MAX];
+CSlotTop s_Top;
+
+// Each registered object in slot order; the top is read again after each, as objects come and go.
+template <typename F> void ForEachObject(F&& call)
+{
+    for (int i = 0; i < s_Top.Get(); i++) {
+        if (CBoundable* pObj = s_pTable[i])
+            call(pObj);
+    }
+}
 
 } // namespace
 
@@ -21,6 +32,7 @@ void CBoundableSet::Register(CBoundable* pObj)
         if (!s_pTable[i]) {
             s_pTable[i] = pObj;
             pObj->m_nIndex = i;
+            s_Top.Filled(i);
             return;
         }
     }
@@ -33,6 +45,7 @@ void CBoundableSet::Unregister(CBoundable* pObj)
     if (pObj->m_nIndex < BOUNDABLE_MAX && s_pTable[pObj->m_nIndex] == pObj) {
         s_pTable[pObj->m_nIndex] = nullptr;
         pObj->m_nIndex = -1;
+        s_Top.Emptied(s_pTable);
         return;
     }
     DebugPrintf("判定リストのインデックスが不正です。\n");
@@ -40,6 +53,7 @@ void CBoundableSet::Unregister(CBoundable* pObj)
         if (pSlot == pObj) {
             pSlot = nullptr;
             pObj->m_nIndex = -1;
+            s_Top.Emptied(s_pTable);
             return;
         }
     }
@@ -47,36 +61,24 @@ void CBoundableSet::Unregister(CBoundable* pObj)
 
 void CBoundableSet::UpdateAll()
 {
-    for (CBoundable* pObj : s_pTable) {
-        if (pObj)
-            pObj->Update();
-    }
+    ForEachObject([](CBoundable* pObj) { pObj->Update(); });
 }
 
 void CBoundableSet::MoveAll()
 {
-    for (CBoundable* pObj : s_pTable) {
-        if (pObj)
-            pObj->Move();
-    }
+    ForEachObject([](CBoundable* pObj) { pObj->Move(); });
 }
 
 void CBoundableSet::CollideTerrainAll(CStage* pStage, BOUNDCOLLIDEPROC pfnCollide)
 {
     if (!pfnCollide)
         return;
-    for (CBoundable* pObj : s_pTable) {
-        if (pObj)
-            pfnCollide(pStage, pObj);
-    }
+    ForEachObject([&](CBoundable* pObj) { pfnCollide(pStage, pObj); });
 }
 
 int CBoundableSet::DrawDebugAll(IDirectDrawSurface7* lpSurface)
 {
-    for (CBoundable* pObj : s_pTable) {
-        if (pObj)
-            pObj->DrawDebug(lpSurface);
-    }
+    ForEachObject([lpSurface](CBoundable* pObj) { pObj->DrawDebug(lpSurface); });
     return 1;
 }
 
@@ -87,6 +89,7 @@ void CBoundableSet::Clear()
             pSlot->m_nIndex = -1;
         pSlot = nullptr;
     }
+    s_Top.Clear();
 }
 
 CBoundable* CBoundableSet::GetAt(int nSlot)

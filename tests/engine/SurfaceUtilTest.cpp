@@ -211,6 +211,46 @@ TEST_F(SurfaceTest, BlendBltExactValuesOnBothPaths)
     SetBlendPackedPath(-1);
 }
 
+// The mix's eight-pixel path against the channel rule, pixel by pixel, on rows whose width leaves a
+// tail to the per-pixel rule and over a rectangle that starts off the row's first pixel.
+TEST_F(SurfaceTest, BlendBltMixMatchesTheChannelRuleOnBothPaths)
+{
+    std::mt19937 rng(11);
+    for (int nMode = 0; nMode < 2; nMode++) {
+        SetBlendPackedPath(nMode);
+        IDirectDrawSurface7* a = Plane(37, 4);
+        IDirectDrawSurface7* b = Plane(37, 4);
+        WORD before[4][37];
+        for (int y = 0; y < 4; y++) {
+            for (int x = 0; x < 37; x++) {
+                before[y][x] = (WORD)rng();
+                SetPixel(a, x, y, before[y][x]);
+                SetPixel(b, x, y, (WORD)rng());
+            }
+        }
+        SetPixel(a, 5, 2, 0xFFFF);
+        SetPixel(b, 5, 2, 0xFFFF);
+        before[2][5] = 0xFFFF;
+        const RECT rc = {3, 0, 37, 4};
+        ASSERT_EQ(BlendBltMix(a, &rc, b, &rc), 1);
+        for (int y = 0; y < 4; y++) {
+            for (int x = 0; x < 37; x++) {
+                const WORD d = before[y][x], s = PixelAt(b, x, y);
+                BYTE r = d >> 11, g = (d >> 5) & 63, bl = d & 31;
+                if (x >= 3) {
+                    BlendMix(&r, (BYTE)(s >> 11), 31);
+                    BlendMix(&g, (BYTE)((s >> 5) & 63), 63);
+                    BlendMix(&bl, (BYTE)(s & 31), 31);
+                }
+                ASSERT_EQ(PixelAt(a, x, y), (WORD)((r << 11) | (g << 5) | bl)) << nMode << " " << x << "," << y;
+            }
+        }
+        a->Release();
+        b->Release();
+    }
+    SetBlendPackedPath(-1);
+}
+
 TEST_F(SurfaceTest, FillsAndBrightness)
 {
     IDirectDrawSurface7* s = Plane(4, 4);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/base/CpuInfo.h"
 #include "engine/picture/SurfaceUtil.h"
@@ -63,11 +66,46 @@ uint64_t SaturateLanes(uint64_t qwSum, unsigned nMax)
     return (qwSum & ~qwMask) | (ReplicateWord16(nMax) & qwMask);
 }
 
+// The mix of 5-6-5 pixels eight at a time; returns how many it did, the rest being left to the
+// per-pixel rule. The message window's panel is a 640 x 200 mix made on the tick a message opens,
+// where the per-pixel rule took some 13 million instructions.
+int MixRow565(uint16_t* pDest, const uint16_t* pSrc, int n)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i m5 = _mm_set1_epi16(0x1F);
+    const __m128i m6 = _mm_set1_epi16(0x3F);
+    const __m128i kDest = _mm_set1_epi16(140);
+    const __m128i kSrc = _mm_set1_epi16(115);
+    // At most 63 x 140 + 63 x 115 = 16065: no lane overflows, and a signed minimum serves.
+    const auto mix = [&](__m128i dc, __m128i sc, __m128i max) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(dc, kDest), _mm_mullo_epi16(sc, kSrc));
+        return _mm_min_epi16(_mm_srli_epi16(sum, 8), max);
+    };
+    for (; x + 8 <= n; x += 8) {
+        const __m128i dv = _mm_loadu_si128((const __m128i*)(pDest + x));
+        const __m128i sv = _mm_loadu_si128((const __m128i*)(pSrc + x));
+        const __m128i r = mix(_mm_srli_epi16(dv, 11), _mm_srli_epi16(sv, 11), m5);
+        const __m128i g = mix(_mm_and_si128(_mm_srli_epi16(dv, 5), m6), _mm_and_si128(_mm_srli_epi16(sv, 5), m6), m6);
+        const __m128i b = mix(_mm_and_si128(dv, m5), _mm_and_si128(sv, m5), m5);
+        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+        _mm_storeu_si128((__m128i*)(pDest + x), out);
+    }
+#else
+    (void)pDest;
+    (void)pSrc;
+    (void)n;
+#endif
+    return x;
+}
+
 void BlendRow16(uint16_t* pDest, const uint16_t* pSrc, int n, const CHANNELS& d, const CHANNELS& s, PFNBLENDOP pfnOp,
                 bool bKey, DWORD dwKey, bool bPacked)
 {
     int x = 0;
-    if (bPacked) {
+    if (bPacked && pfnOp == BlendMix) {
+        x = MixRow565(pDest, pSrc, n);
+    } else if (bPacked) {
         const bool bHalf = pfnOp == BlendHalfAdd;
         for (; x + 4 <= n; x += 4) {
             uint64_t qwD, qwS;
@@ -188,7 +226,7 @@ int BlendBlt(IDirectDrawSurface7* lpDest, const RECT* prcDest, IDirectDrawSurfac
         const int nSrcH = rcS.bottom - rcS.top;
         const int nCols = std::min(rcD.right - rcD.left, rcS.right - rcS.left);
         const float fStep = (float)nSrcH / (float)nDestH;
-        const bool bPacked = !bKey && UsePackedPath() && nCols >= 2 && (pfnOp == BlendAdd || pfnOp == BlendHalfAdd) &&
+        const bool bPacked = !bKey && UsePackedPath() && nCols >= 2 && (pfnOp == BlendAdd || pfnOp == BlendHalfAdd || pfnOp == BlendMix) &&
                              Is565(dst.ddpfPixelFormat) && Is565(src.ddpfPixelFormat);
         for (int r = 0; r < nDestH; r++) {
             int nSrcRow = (int)((float)r * fStep);

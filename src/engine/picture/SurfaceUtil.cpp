@@ -355,3 +355,17 @@ int BltOk(IDirectDrawSurface7* lpSurface, RECT* prcDest, IDirectDrawSurface7* lp
 {
     return lpSurface && lpSurface->Blt(prcDest, lpSrc, prcSrc, dwFlags, lpFx) == DD_OK ? 1 : 0;
 }
+
+void PrepareKeyedDraws(IDirectDrawSurface7* lpScratch, IDirectDrawSurface7* lpPicture, const RECT* prcSrc)
+{
+    int w = 0, h = 0, nScratchW = 0, nScratchH = 0;
+    GetSurfaceSize(lpPicture, &w, &h);
+    GetSurfaceSize(lpScratch, &nScratchW, &nScratchH);
+    RECT rcSrc = prcSrc ? *prcSrc : RECT{0, 0, w, h};
+    RECT rcDest = {0, 0, rcSrc.right - rcSrc.left, rcSrc.bottom - rcSrc.top};
+    ClipBltRects(&rcSrc, &rcDest, nScratchW, nScratchH);
+    const bool bAny = rcDest.right > rcDest.left && rcDest.bottom > rcDest.top;
+    for (int i = 0; i < 2 && lpScratch && lpPicture && bAny; i++) {
+        lpScratch->Blt(&rcDest, lpPicture, &rcSrc, DDBLT_WAIT | DDBLT_KEYSRC, nullptr);
+    }
+}

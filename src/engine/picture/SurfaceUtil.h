@@ -91,6 +91,12 @@ void NormalizeRect(RECT* prcOut, const RECT* prcIn);
 int BltSlanted(IDirectDrawSurface7* lpDest, int x, int y, IDirectDrawSurface7* lpSrc, int nWidth, int nHeight);
 int BltOk(IDirectDrawSurface7* lpSurface, RECT* prcDest, IDirectDrawSurface7* lpSrc, RECT* prcSrc, DWORD dwFlags,
           DDBLTFX* lpFx);
+// A keyed picture's run form is built on its second keyed draw after a write, for the whole
+// picture whatever part is drawn, and its moves of whole rows for the pitch that draw lands on.
+// Two draws of prcSrc (null: all of it) at the top left of lpScratch make them at load time instead
+// of on the tick that shows the picture again; a scratch of the screen's width has the pitch of the
+// frame the game draws into.
+void PrepareKeyedDraws(IDirectDrawSurface7* lpScratch, IDirectDrawSurface7* lpPicture, const RECT* prcSrc);
 
 // Releases an interface and clears the pointer (nothing for null).
 template <typename T> void SafeRelease(T*& p)

@@ -1,6 +1,7 @@
 #include "engine/widget/ShowableSet.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/SlotTop.h"
 
 namespace {
 
@@ -12,10 +13,18 @@ const char kBadIndexMessage[] =
 CScrollable* g_pScrollables[SCROLLABLE_MAX];
 // Interleaved by slot: layer L of slot s at 2 * s + L.
 CShowable* g_pShowables[SHOWABLE_MAX * SHOWABLE_LAYERS];
+// Over the interleaved table: slots from (top + 1) / 2 on are empty in both layers.
+CSlotTop g_ShowTop;
 
 CShowable*& ShowEntry(int nSlot, int nLayer)
 {
     return g_pShowables[nSlot * SHOWABLE_LAYERS + nLayer];
+}
+
+// The slots a pass over a layer looks at.
+int UsedSlots()
+{
+    return (g_ShowTop.Get() + SHOWABLE_LAYERS - 1) / SHOWABLE_LAYERS;
 }
 
 bool IsLayer(int nLayer)
@@ -175,6 +184,7 @@ int CShowableSet::Register(CShowable* pObj, int nLayer)
             entry = pObj;
             pObj->m_nIndex = i;
             pObj->m_nLayer = nLayer;
+            g_ShowTop.Filled(i * SHOWABLE_LAYERS + nLayer);
             return i;
         }
     }
@@ -186,13 +196,14 @@ void CShowableSet::Unregister(CShowable* pObj, int nLayer)
     if (pObj && IsLayer(nLayer)) {
         RemoveEntry(pObj, SHOWABLE_MAX, [nLayer](int i) -> CShowable*& { return ShowEntry(i, nLayer); },
                     [pObj, nLayer] { return InLayer(pObj, 1 - nLayer); });
+        g_ShowTop.Emptied(g_pShowables);
     }
 }
 
 void CShowableSet::UpdateAll()
 {
     for (int nLayer = 0; nLayer < SHOWABLE_LAYERS; nLayer++) {
-        for (int i = 0; i < SHOWABLE_MAX; i++) {
+        for (int i = 0; i < UsedSlots(); i++) {
             if (CShowable* p = ShowEntry(i, nLayer)) {
                 p->Update();
             }
@@ -206,7 +217,7 @@ namespace {
 template <typename DrawFn> bool DrawLayer(int nLayer, DrawFn draw)
 {
     bool bOk = true;
-    for (int i = 0; i < SHOWABLE_MAX; i++) {
+    for (int i = 0; i < UsedSlots(); i++) {
         if (CShowable* p = ShowEntry(i, nLayer)) {
             bOk = draw(p) && bOk;
         }
@@ -238,6 +249,7 @@ void CShowableSet::Clear()
             p = nullptr;
         }
     }
+    g_ShowTop.Clear();
 }
 
 CShowable* CShowableSet::GetAt(int nSlot, int nLayer)
