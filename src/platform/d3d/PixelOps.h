@@ -2244,6 +2244,27 @@ inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, 
 }
 #endif
 
+// ShadeSpan pixel by pixel, as every state allows. Out of line, so that ShadeSpan sets up no frame
+// for it on its way to a fast path: a disc has thousands of spans a frame.
+[[gnu::noinline]] inline void ShadeSpanPixels(const PIXELSTATE& ps, int y, int x0, int x1, float* at, const float* dx)
+{
+    int64_t nU = 0, nV = 0, nDU = 0, nDV = 0;
+    if (ps.pTex) {
+        nU = TexelFixed(at[ATTR_U] * ps.fTexW);
+        nV = TexelFixed(at[ATTR_V] * ps.fTexH);
+        nDU = TexelFixed(dx[ATTR_U] * ps.fTexW);
+        nDV = TexelFixed(dx[ATTR_V] * ps.fTexH);
+    }
+    for (int x = x0; x < x1; x++, nU += nDU, nV += nDV) {
+        if (x != x0) {
+            for (int i = 0; i < ATTR_COUNT; i++) {
+                at[i] += dx[i];
+            }
+        }
+        ShadePixel(ps, x, y, at, nU, nV);
+    }
+}
+
 // A span [x0, x1) of row y; at holds the attributes at the first pixel's centre and dx their step.
 // ts: the triangle's MakeTexSpans, for the textured fast paths.
 inline void ShadeSpan(const PIXELSTATE& ps, TEXSPANS& ts, int y, int x0, int x1, float* at, const float* dx)
@@ -2265,21 +2286,6 @@ inline void ShadeSpan(const PIXELSTATE& ps, TEXSPANS& ts, int y, int x0, int x1,
 #endif
         ShadeSpanGouraud(ps, y, x0, x1, at, dx);
         return;
-    default: break;
-    }
-    int64_t nU = 0, nV = 0, nDU = 0, nDV = 0;
-    if (ps.pTex) {
-        nU = TexelFixed(at[ATTR_U] * ps.fTexW);
-        nV = TexelFixed(at[ATTR_V] * ps.fTexH);
-        nDU = TexelFixed(dx[ATTR_U] * ps.fTexW);
-        nDV = TexelFixed(dx[ATTR_V] * ps.fTexH);
-    }
-    for (int x = x0; x < x1; x++, nU += nDU, nV += nDV) {
-        if (x != x0) {
-            for (int i = 0; i < ATTR_COUNT; i++) {
-                at[i] += dx[i];
-            }
-        }
-        ShadePixel(ps, x, y, at, nU, nV);
+    default: ShadeSpanPixels(ps, y, x0, x1, at, dx); return;
     }
 }
