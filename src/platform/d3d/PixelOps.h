@@ -2074,8 +2074,8 @@ constexpr uint64_t kGreySpecular = 1;
     return g;
 }
 
-// The draw's GREYRECORDS for the alpha and specular bytes nRest (a record key's bytes 4 to 7, or the
-// alpha and kGreySpecular), found again when the states or those bytes change. Every span of a
+// The draw's GREYRECORDS for the alpha and highlight colour bytes nRest (a record key's bytes 4 to 7,
+// or the alpha and kGreySpecular), found again when the states or those bytes change. Every span of a
 // disc but its first finds them as they are, so that look is made here, inline.
 inline const GREYRECORDS& FindGreys(const PIXELSTATE& ps, uint64_t nRest)
 {
