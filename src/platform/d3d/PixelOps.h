@@ -1972,6 +1972,9 @@ struct RAMPWALK {
     uint32_t nBits;  // the next pixel's value
     int32_t nUlps;   // the step of the bit patterns while nLeft lasts
     int nLeft;       // pixels from the next on whose patterns are nBits + j * nUlps; 0: not yet known
+    int nAdded;      // pixels from the next on taken by float adds whatever their values (see NextGreys)
+    __m128i first4;  // 0 to 3 steps of the bit patterns, and four steps, while nLeft lasts
+    __m128i step4;
 };
 
 // How far the walk steps exactly from w.nBits on. A zero, a denormal, an infinity or a NaN, a tie
@@ -2031,58 +2034,90 @@ inline void PlanRamp(RAMPWALK& w)
     }
     w.nUlps = (int32_t)s;
     w.nLeft = (int)std::min<int64_t>(q, 1 << 30) + 1;
+    const uint32_t u = (uint32_t)s;
+    w.first4 = _mm_setr_epi32(0, (int)u, (int)(2 * u), (int)(3 * u));
+    w.step4 = _mm_set1_epi32((int)(4 * u));
 }
 
-// The rounded values (Rounded8) of the next m pixels of the walk into pOut, which has room for m
-// rounded up to eight.
-inline void WalkRamp(RAMPWALK& w, uint16_t* pOut, int m)
+// The rounded values (Rounded8) of the next eight pixels of the walk, by float adds one after another.
+inline __m128i AddRamp(RAMPWALK& w)
 {
-    for (int i = 0; i < m;) {
-        if (w.nLeft == 0) {
-            float v = FloatOfBits(w.nBits);
-            for (; i < m && std::fabs(v) < w.fNear; i++) {
-                pOut[i] = (uint16_t)Channel8(v);
-                v += w.fStep;
-            }
-            w.nBits = BitsOfFloat(v);
-            if (i == m) {
-                return;
-            }
-            PlanRamp(w);
-        }
-        const int c = std::min(w.nLeft, m - i);
-        const __m128i step4 = _mm_set1_epi32((int)((uint32_t)w.nUlps * 4u));
-        const __m128i first4 =
-            _mm_setr_epi32(0, w.nUlps, (int)((uint32_t)w.nUlps * 2u), (int)((uint32_t)w.nUlps * 3u));
-        __m128i bits = _mm_add_epi32(_mm_set1_epi32((int)w.nBits), first4);
-        for (int j = 0; j < c; j += 8) {
-            const __m128i lo = Rounded8(_mm_castsi128_ps(bits));
-            bits = _mm_add_epi32(bits, step4);
-            const __m128i hi = Rounded8(_mm_castsi128_ps(bits));
-            bits = _mm_add_epi32(bits, step4);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + i + j), _mm_packs_epi32(lo, hi));
-        }
-        i += c;
-        w.nLeft -= c;
-        const uint32_t nLast = w.nBits + (uint32_t)(c - 1) * (uint32_t)w.nUlps;
-        w.nBits = w.nLeft ? nLast + (uint32_t)w.nUlps : BitsOfFloat(FloatOfBits(nLast) + w.fStep);
+    const __m128 d = _mm_set_ss(w.fStep);
+    __m128 f[9];
+    f[0] = _mm_castsi128_ps(_mm_cvtsi32_si128((int)w.nBits));
+#pragma GCC unroll 8
+    for (int j = 1; j < 9; j++) {
+        f[j] = _mm_add_ss(f[j - 1], d);
     }
+    w.nBits = (uint32_t)_mm_cvtsi128_si32(_mm_castps_si128(f[8]));
+    const __m128 lo = _mm_movelh_ps(_mm_unpacklo_ps(f[0], f[1]), _mm_unpacklo_ps(f[2], f[3]));
+    const __m128 hi = _mm_movelh_ps(_mm_unpacklo_ps(f[4], f[5]), _mm_unpacklo_ps(f[6], f[7]));
+    return _mm_packs_epi32(Rounded8(lo), Rounded8(hi));
+}
+
+// The rounded values (Rounded8) of the next eight pixels of the walk. Eight that lie inside a
+// stretch with the pixel after them are worked out side by side; the others, those near 0, and the
+// first nAdded pixels (a span too short for a plan, some hundred instructions, to pay) are added as
+// the general loop adds them.
+inline __m128i NextGreys(RAMPWALK& w)
+{
+    if (w.nLeft == 0 && w.nAdded <= 0 && !(std::fabs(FloatOfBits(w.nBits)) < w.fNear)) {
+        PlanRamp(w);
+    }
+    if (w.nLeft > 8) {
+        const __m128i bits = _mm_add_epi32(_mm_set1_epi32((int)w.nBits), w.first4);
+        w.nLeft -= 8;
+        w.nBits += 8u * (uint32_t)w.nUlps;
+        return _mm_packs_epi32(Rounded8(_mm_castsi128_ps(bits)),
+                               Rounded8(_mm_castsi128_ps(_mm_add_epi32(bits, w.step4))));
+    }
+    w.nLeft = 0;
+    w.nAdded -= 8;
+    return AddRamp(w);
+}
+
+// The adds of eight greys v (each below 256) worked out as the sum, held at 255, of black's add and
+// the terms kTerms names: the grey modulated by itself (a disc's grey, untextured, modulates the
+// texture argument, which reads the diffuse colour, by the diffuse colour) and the grey itself (a
+// grey highlight colour added, or the grey selected). The bytewise adds saturate a lane's low byte at
+// 255 and leave its high byte 0.
+template <int kTerms>
+[[gnu::always_inline]] inline __m128i WorkedGreyAdds(__m128i v, __m128i black)
+{
+    __m128i a = black;
+    if (kTerms & GREYADD_SQUARE) {
+        a = _mm_adds_epu8(a, Mul255x8(v, v));
+    }
+    if (kTerms & GREYADD_GREY) {
+        a = _mm_adds_epu8(a, v);
+    }
+    return a;
+}
+
+// Whether every grey's add in g.wAdd is WorkedGreyAdds<kTerms>'s, found by that very code.
+template <int kTerms>
+inline bool GreyAddsFollow(const GREYRECORDS& g)
+{
+    const __m128i black = _mm_set1_epi16((short)g.wAdd[0]);
+    __m128i v = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), diff = _mm_setzero_si128();
+    for (int i = 0; i < 256; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.wAdd + i));
+        diff = _mm_or_si128(diff, _mm_xor_si128(a, WorkedGreyAdds<kTerms>(v, black)));
+        v = _mm_add_epi16(v, _mm_set1_epi16(8));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(diff, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // A record key's bit that no key has (its byte 0 is the depth's, left 0): the specular colour is the
 // grey too, and nRest holds only the alpha.
 constexpr uint64_t kGreySpecular = 1;
 
-// The draw's GREYRECORDS for the alpha and specular bytes nRest (a record key's bytes 4 to 7, or the
-// alpha and kGreySpecular), found again when the states or those bytes change.
-inline const GREYRECORDS& FindGreys(const PIXELSTATE& ps, uint64_t nRest)
+// FindGreys past its first look: the states changed, or the bytes nRest.
+[[gnu::noinline]] inline const GREYRECORDS& FindGreysAgain(const PIXELSTATE& ps, uint64_t nRest)
 {
     GREYRECORDS& g = ps.pGreys[nRest & kGreySpecular];
     DWORD dwStates[kRecordStates];
     if (g.bFound && g.nRest == nRest) {
-        if (g.nState == ps.nState) {
-            return g;
-        }
         RecordStatesOf(ps, dwStates);
         if (std::equal(dwStates, dwStates + kRecordStates, g.dwStates)) {
             g.nState = ps.nState;
@@ -2106,7 +2141,27 @@ inline const GREYRECORDS& FindGreys(const PIXELSTATE& ps, uint64_t nRest)
                    std::equal(w + REC_MUL, w + REC_MUL + 3, g.wMul);
         g.wAdd[i] = w[REC_ADD];
     }
+    g.nTerms = GREYADD_TABLE;
+    if (GreyAddsFollow<GREYADD_SQUARE>(g)) {
+        g.nTerms = GREYADD_SQUARE;
+    } else if (GreyAddsFollow<GREYADD_SQUARE | GREYADD_GREY>(g)) {
+        g.nTerms = GREYADD_SQUARE | GREYADD_GREY;
+    } else if (GreyAddsFollow<GREYADD_GREY>(g)) {
+        g.nTerms = GREYADD_GREY;
+    }
     return g;
+}
+
+// The draw's GREYRECORDS for the alpha and highlight colour bytes nRest (a record key's bytes 4 to 7,
+// or the alpha and kGreySpecular), found again when the states or those bytes change. Every span of a
+// disc but its first finds them as they are, so that look is made here, inline.
+inline const GREYRECORDS& FindGreys(const PIXELSTATE& ps, uint64_t nRest)
+{
+    const GREYRECORDS& g = ps.pGreys[nRest & kGreySpecular];
+    if (g.bFound && g.nRest == nRest && g.nState == ps.nState) {
+        return g;
+    }
+    return FindGreysAgain(ps, nRest);
 }
 
 // The adds (GREYRECORDS::wAdd) of eight greys.
@@ -2142,6 +2197,38 @@ inline GREYSPAN GreySpanOf(const PIXELSTATE& ps, const float* at, const float* d
     return same(ATTR_SR) && same(ATTR_SG) && same(ATTR_SB) ? GREYS_GREY_SPECULAR : GREYS_NONE;
 }
 
+// Spans shorter than this are walked by float adds only: a plan and the set-up of its stretch cost
+// about as much as adding this many pixels.
+constexpr int kPlannedRamp = 40;
+
+// The greys of span [x0, x1) of row y, walked from at by dx, blended from their adds eight at a
+// time: worked out by the terms kTerms (GREYRECORDS::nTerms), or looked up.
+template <bool kKeeps, int kTerms>
+inline void BlendGreys(const PIXELSTATE& ps, const GREYRECORDS& g, int y, int x0, int x1, const float* at,
+                       const float* dx)
+{
+    const __m128i mul[3] = {_mm_set1_epi16((short)g.wMul[0]), _mm_set1_epi16((short)g.wMul[1]),
+                            _mm_set1_epi16((short)g.wMul[2])};
+    const __m128i black = _mm_set1_epi16((short)g.wAdd[0]);
+    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
+    const int n = x1 - x0;
+    RAMPWALK walk = {dx[ATTR_R], 8.0f * std::fabs(dx[ATTR_R]), BitsOfFloat(at[ATTR_R]), 0, 0,
+                     n < kPlannedRamp ? n : 0};
+    // Where the row goes on for eight pixels past the span, its last few pixels are read and
+    // written as a whole group, those past the span written back as they were. The walk's lanes
+    // past the span hold greys too, which the table has.
+    const bool bRoom = x1 + 7 <= ps.lTargetPitch;
+    ByEights(
+        pD, nullptr, nullptr, n, false,
+        [&](__m128i& d, __m128i&, __m128i) {
+            const __m128i v = NextGreys(walk);
+            const __m128i a = kTerms == GREYADD_TABLE ? GreyAdds(g.wAdd, v) : WorkedGreyAdds<kTerms>(v, black);
+            d = Pack565x8(BlendChannel<kKeeps, 11, 5>(a, mul[0], d), BlendChannel<kKeeps, 5, 6>(a, mul[1], d),
+                          BlendChannel<kKeeps, 0, 5>(a, mul[2], d));
+        },
+        bRoom);
+}
+
 // A grey span as ShadeSpanGouraudEightsAs shades it, when its greys' records are plain: the greys'
 // 8-bit values are walked a stretch at a time, and eight pixels are blended from their adds at once.
 // false (nothing drawn) when they are not plain.
@@ -2158,21 +2245,12 @@ inline bool ShadeSpanGreys(const PIXELSTATE& ps, GREYSPAN eKind, int y, int x0, 
     if (!g.bPlain) {
         return false;
     }
-    const __m128i mul[3] = {_mm_set1_epi16((short)g.wMul[0]), _mm_set1_epi16((short)g.wMul[1]),
-                            _mm_set1_epi16((short)g.wMul[2])};
-    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
-    RAMPWALK walk = {dx[ATTR_R], 8.0f * std::fabs(dx[ATTR_R]), BitsOfFloat(at[ATTR_R]), 0, 0};
-    constexpr int kRun = 64;
-    alignas(16) uint16_t greys[kRun + 8];
-    const int n = x1 - x0;
-    for (int i = 0; i < n; i += kRun) {
-        const int m = std::min(n - i, kRun);
-        WalkRamp(walk, greys, m);
-        ByEights(pD + i, nullptr, greys, m, false, [&](__m128i& d, __m128i&, __m128i v) {
-            const __m128i a = GreyAdds(g.wAdd, v);
-            d = Pack565x8(BlendChannel<kKeeps, 11, 5>(a, mul[0], d), BlendChannel<kKeeps, 5, 6>(a, mul[1], d),
-                          BlendChannel<kKeeps, 0, 5>(a, mul[2], d));
-        });
+    constexpr int kBoth = GREYADD_SQUARE | GREYADD_GREY;
+    switch (g.nTerms) {
+    case GREYADD_SQUARE: BlendGreys<kKeeps, GREYADD_SQUARE>(ps, g, y, x0, x1, at, dx); break;
+    case kBoth: BlendGreys<kKeeps, kBoth>(ps, g, y, x0, x1, at, dx); break;
+    case GREYADD_GREY: BlendGreys<kKeeps, GREYADD_GREY>(ps, g, y, x0, x1, at, dx); break;
+    default: BlendGreys<kKeeps, GREYADD_TABLE>(ps, g, y, x0, x1, at, dx); break;
     }
     return true;
 }
@@ -2244,6 +2322,27 @@ inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, 
 }
 #endif
 
+// ShadeSpan pixel by pixel, as every state allows. Out of line, so that ShadeSpan sets up no frame
+// for it on its way to a fast path: a disc has thousands of spans a frame.
+[[gnu::noinline]] inline void ShadeSpanPixels(const PIXELSTATE& ps, int y, int x0, int x1, float* at, const float* dx)
+{
+    int64_t nU = 0, nV = 0, nDU = 0, nDV = 0;
+    if (ps.pTex) {
+        nU = TexelFixed(at[ATTR_U] * ps.fTexW);
+        nV = TexelFixed(at[ATTR_V] * ps.fTexH);
+        nDU = TexelFixed(dx[ATTR_U] * ps.fTexW);
+        nDV = TexelFixed(dx[ATTR_V] * ps.fTexH);
+    }
+    for (int x = x0; x < x1; x++, nU += nDU, nV += nDV) {
+        if (x != x0) {
+            for (int i = 0; i < ATTR_COUNT; i++) {
+                at[i] += dx[i];
+            }
+        }
+        ShadePixel(ps, x, y, at, nU, nV);
+    }
+}
+
 // A span [x0, x1) of row y; at holds the attributes at the first pixel's centre and dx their step.
 // ts: the triangle's MakeTexSpans, for the textured fast paths.
 inline void ShadeSpan(const PIXELSTATE& ps, TEXSPANS& ts, int y, int x0, int x1, float* at, const float* dx)
@@ -2265,21 +2364,6 @@ inline void ShadeSpan(const PIXELSTATE& ps, TEXSPANS& ts, int y, int x0, int x1,
 #endif
         ShadeSpanGouraud(ps, y, x0, x1, at, dx);
         return;
-    default: break;
-    }
-    int64_t nU = 0, nV = 0, nDU = 0, nDV = 0;
-    if (ps.pTex) {
-        nU = TexelFixed(at[ATTR_U] * ps.fTexW);
-        nV = TexelFixed(at[ATTR_V] * ps.fTexH);
-        nDU = TexelFixed(dx[ATTR_U] * ps.fTexW);
-        nDV = TexelFixed(dx[ATTR_V] * ps.fTexH);
-    }
-    for (int x = x0; x < x1; x++, nU += nDU, nV += nDV) {
-        if (x != x0) {
-            for (int i = 0; i < ATTR_COUNT; i++) {
-                at[i] += dx[i];
-            }
-        }
-        ShadePixel(ps, x, y, at, nU, nV);
+    default: ShadeSpanPixels(ps, y, x0, x1, at, dx); return;
     }
 }

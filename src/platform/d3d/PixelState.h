@@ -28,13 +28,18 @@ constexpr int kRecordStates = 14;  // the states a record is found from
 // key). Draws of other states come between a disc's draws, so the states themselves are kept, and
 // the greys found again only when they change. bPlain: every grey passes the stage and alpha test,
 // adds the same wAdd to each channel and multiplies the target by the same wMul whatever the grey,
-// as an added disc's do; a span of greys is then blended from wAdd alone.
+// as an added disc's do; a span of greys is then blended from wAdd alone. nTerms: the terms (bits
+// below) which, added to black's add wAdd[0] and held at 255, give every grey's add, as they do for a
+// disc; GREYADD_TABLE where none do, and the adds are looked up.
+enum { GREYADD_TABLE = 0, GREYADD_GREY = 1, GREYADD_SQUARE = 2 };
+
 struct GREYRECORDS {
     uint64_t nState;
     DWORD dwStates[kRecordStates];
     uint64_t nRest;
     bool bFound;
     bool bPlain;
+    int nTerms;
     uint16_t wMul[3];
     uint16_t wAdd[256];
 };

@@ -387,8 +387,9 @@ std::vector<GREYRAMP> GreyRamps()
 }
 
 // Draw states for the grey spans: added as a disc is (the texture argument reads the diffuse colour),
-// added with the specular colour, mixed by alpha, written, and two whose greys are not plain (the
-// target multiplied by the grey, and a stage that tints each channel apart).
+// the same with the highlight colour, added with the highlight colour, mixed by alpha, written, and
+// two whose greys are not plain (the target multiplied by the grey, and a stage that tints each
+// channel apart).
 struct GREYSTATE {
     DWORD dwColorOp, dwArg1, dwArg2;
     bool bSpecular, bBlend;
@@ -397,6 +398,7 @@ struct GREYSTATE {
 
 const GREYSTATE kGreyStates[] = {
     {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, false, true, D3DBLEND_ONE, D3DBLEND_ONE},
+    {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, true, true, D3DBLEND_ONE, D3DBLEND_ONE},
     {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, true, true, D3DBLEND_ONE, D3DBLEND_ONE},
     {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_DIFFUSE, false, true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
     {D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_DIFFUSE, true, false, D3DBLEND_ONE, D3DBLEND_ZERO},
@@ -423,11 +425,13 @@ TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
     ps.pRecords = records.data();
     const std::vector<GREYRAMP> ramps = GreyRamps();
     size_t nSpans = 0, nChanged = 0;
+    uint32_t nTermsSeen = 0;  // a bit for each way of the greys' adds, looked up or worked out
     // Each span under every state in turn, the states changing from span to span as draws between a
     // disc's change them.
     for (const GREYRAMP& r : ramps) {
         for (const int nSpecular : {0, 1}) {  // fixed, or the grey itself
-            for (const float fAlpha : {255.0f, 128.0f}) {
+            // Alpha 254 mixes in each grey below 128 whole, so its adds follow a rule only so far.
+            for (const float fAlpha : {255.0f, 128.0f, 254.0f}) {
                 for (const GREYSTATE& st : kGreyStates) {
                     ps.dwColorOp = st.dwColorOp;
                     ps.dwColorArg1 = st.dwArg1;
@@ -437,7 +441,10 @@ TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
                     ps.dwSrcBlend = st.dwSrc;
                     ps.dwDestBlend = st.dwDest;
                     ps.nState++;  // as the rasteriser numbers a change of states
-                    float at[ATTR_COUNT] = {0.5f, r.fStart, r.fStart, r.fStart, fAlpha, 30.0f, 70.0f, 5.0f};
+                    // A fixed highlight colour, grey at alphas below 255: it raises every grey's add.
+                    const bool bGreyHighlight = fAlpha != 255.0f;
+                    float at[ATTR_COUNT] = {0.5f, r.fStart, r.fStart, r.fStart, fAlpha, bGreyHighlight ? 90.0f : 30.0f,
+                                            bGreyHighlight ? 90.0f : 70.0f, bGreyHighlight ? 90.0f : 5.0f};
                     float dx[ATTR_COUNT] = {0.001f, r.fStep, r.fStep, r.fStep, 0.0f, 0.0f, 0.0f, 0.0f};
                     for (int i = ATTR_SR; i <= ATTR_SB && nSpecular; i++) {
                         at[i] = r.fStart;
@@ -460,6 +467,9 @@ TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
                         ShadeSpan(ps, ts, 0, x0, x0 + r.n, a, dx);
                     }
                     nChanged += rows[1] != before;
+                    for (const GREYRECORDS& g : greys) {
+                        nTermsSeen |= g.bFound && g.bPlain ? 1u << g.nTerms : 0u;
+                    }
                     ASSERT_TRUE(rows[0] == rows[1])
                         << "start " << r.fStart << " step " << r.fStep << " (" << std::hexfloat << r.fStart << ", "
                         << r.fStep << std::defaultfloat << ") n " << r.n << " state " << (&st - kGreyStates)
@@ -469,35 +479,37 @@ TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
             }
         }
     }
-    EXPECT_EQ(nSpans, std::size(kGreyStates) * 4 * ramps.size());
+    EXPECT_EQ(nSpans, std::size(kGreyStates) * 6 * ramps.size());
     EXPECT_GT(nChanged, nSpans / 2);
+    EXPECT_EQ(nTermsSeen, 1u << GREYADD_TABLE | 1u << GREYADD_GREY | 1u << GREYADD_SQUARE |
+                              1u << (GREYADD_SQUARE | GREYADD_GREY));
 }
 
 #if defined(__SSE2__)
-// The walk of a grey's floats a stretch at a time against the float adds it stands for: each
-// pixel's 8-bit value must be the float's, and after every stretch the next pixel's float must be
-// the same bit for bit, whether the walk goes a pixel at a time or many.
+// The walk of a grey's floats eight pixels at a time against the float adds it stands for: each
+// pixel's 8-bit value must be the float's, and after every eight the next pixel's float must be the
+// same bit for bit, whether the walk plans its stretches all the way to 0 or adds near it, and
+// whether it adds none, some or all of the first pixels.
 TEST(GreySpanTest, RampWalkStepsAsFloatAddsStep)
 {
     size_t nPixels = 0;
     for (const GREYRAMP& r : GreyRamps()) {
-        for (const int nStretch : {1, 5, 8, 64}) {
-            // Planned all the way to 0, or added near it.
-            const float fNear = nStretch % 2 ? 0.0f : 8.0f * std::fabs(r.fStep);
-            RAMPWALK w = {r.fStep, fNear, BitsOfFloat(r.fStart), 0, 0};
-            float f = r.fStart;
-            alignas(16) uint16_t levels[64 + 8];
-            for (int i = 0; i < r.n; i += nStretch) {
-                const int m = std::min(nStretch, r.n - i);
-                WalkRamp(w, levels, m);
-                for (int j = 0; j < m; j++) {
-                    ASSERT_EQ(levels[j], Channel8(f)) << "pixel " << i + j << " of " << std::hexfloat << r.fStart
-                                                      << " + " << r.fStep;
-                    f += r.fStep;
-                    nPixels++;
+        for (const float fNear : {0.0f, 8.0f * std::fabs(r.fStep)}) {
+            for (const int nAdded : {0, 11, r.n}) {
+                RAMPWALK w = {r.fStep, fNear, BitsOfFloat(r.fStart), 0, 0, nAdded};
+                float f = r.fStart;
+                for (int i = 0; i < r.n; i += 8) {
+                    alignas(16) uint16_t levels[8];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(levels), NextGreys(w));
+                    for (int j = 0; j < 8; j++) {
+                        ASSERT_EQ(levels[j], Channel8(f)) << "pixel " << i + j << " of " << std::hexfloat << r.fStart
+                                                          << " + " << r.fStep;
+                        f += r.fStep;
+                        nPixels++;
+                    }
+                    ASSERT_EQ(w.nBits, BitsOfFloat(f)) << "pixel " << i + 8 << " of " << std::hexfloat << r.fStart
+                                                       << " + " << r.fStep;
                 }
-                ASSERT_EQ(w.nBits, BitsOfFloat(f)) << "pixel " << i + m << " of " << std::hexfloat << r.fStart << " + "
-                                                   << r.fStep << " by " << std::dec << nStretch;
             }
         }
     }
