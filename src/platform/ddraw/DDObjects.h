@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ddraw/CoveredRows.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/KeySpans.h"
 #include "platform/ddraw/NonBlackBounds.h"
@@ -147,14 +148,32 @@ private:
     // An opaque copy at one scale from another surface waits, with the fill under it, until the
     // pixels are next looked at or written (every such path resolves the fill first), or until its
     // source is written. The frame's far background comes as two such copies side by side on the
-    // same rows: when the second comes while the first waits, the two are done together, row by
-    // row, so the frame is written once from top to bottom and the fill at their seam is never
-    // done. False when the blit is not such a copy, or the source is read by another waiting copy.
+    // same rows: when the second comes while the first waits, it waits too and the two are done
+    // together, row by row, so the frame is written once from top to bottom and the fill at their
+    // seam is never done. False when the blit is not such a copy, or the source is read by another
+    // surface's waiting blits.
     bool WaitCopy(CDDSurface* pSrc, const BLTJOB& job);
-    // Under m_fillLock: does the waiting copy, if any.
+    // Under m_fillLock: does the waiting copy, if any, and the blits queued behind it.
     void RunWaitingCopy();
-    // Under m_fillLock: the waiting copy and the copy of job from pSrc, side by side, together.
-    void RunCopiesTogether(CDDSurface* pSrc, const BLTJOB& job);
+    // The same for rows [t, b) and the rows of the queued blits that cross them: a draw on some
+    // rows leaves the rest waiting.
+    void RunWaitingRows(int t, int b);
+    // Rows [t, b) of the waiting copy, or of the two side by side together, that are not done yet
+    // and that no opaque blit queued after them covers.
+    void RunCopyRows(int t, int b);
+    // Rows [t, b) of the waiting copy, or of the two together.
+    void RunCopyPart(int t, int b);
+    // While a copy waits (the frame's far background), a keyed blit at one scale waits behind it
+    // too: when a blit of a picture without a key pixel comes after, what it covers from edge to
+    // edge of the surface (the ground along the bottom) is neither copied nor drawn under it. False
+    // when the blit cannot wait.
+    bool QueueKeyed(CDDSurface* pSrc, const BLTJOB& job);
+    // Whether pSrc's reads may wait here: no other surface's waiting blits read it.
+    bool TakeReader(CDDSurface* pSrc);
+    // A keyed blit at one scale, through the source's spans when it has them.
+    void RunKeyed(CDDSurface* pSrc, const BLTJOB& job);
+    // Whether the surface's spans for the key are built and hold no key pixel.
+    bool IsOpaqueFor(uint32_t dwKeyLow, uint32_t dwKeyHigh);
     bool IsBeingWritten() const;
     // Blt with the destination already in surface coordinates.
     HRESULT BltSurfaceRect(const RECT& rcDest, IDirectDrawSurface7* lpSrc, RECT* lpSrcRect, DWORD dwFlags,
@@ -197,9 +216,25 @@ private:
     CPendingFill m_pendingFill;
     // Set while a fill or a copy waits.
     std::atomic<bool> m_bFillWaiting{false};
-    // The waiting copy, under m_fillLock: its source (referenced) and job; null when none.
+    // The waiting copy, under m_fillLock: its source (referenced) and job; null when none. The
+    // second, when two wait side by side.
     CDDSurface* m_pCopySrc = nullptr;
     BLTJOB m_copyJob = {};
+    CDDSurface* m_pCopySrc2 = nullptr;
+    BLTJOB m_copyJob2 = {};
+    // The keyed blits waiting behind the copy, in order, their sources referenced; under m_fillLock.
+    struct QUEUEDBLT {
+        CDDSurface* pSrc;
+        BLTJOB job;
+        bool bOpaque;  // its picture has no key pixel: it writes every pixel of its rectangle
+    };
+    std::vector<QUEUEDBLT> m_queued;
+    std::vector<uint8_t> m_copyRowDone;  // per row, whether the waiting copy is done there
+    bool m_bCopyStarted = false;  // the fill under it is dropped and rows of it may be done
+    int m_nPartRuns = 0;  // draws on some of its rows so far
+    std::vector<CDDSurface*> m_done;  // sources of blits done, let go when nothing waits
+    std::vector<COVERRECT> m_opaqueQueued;  // the queued blits that write every pixel
+    CCoveredRows m_covered;
     // The surface whose waiting copy reads this one: a write here does that copy first.
     std::atomic<CDDSurface*> m_pCopyReader{nullptr};
 };

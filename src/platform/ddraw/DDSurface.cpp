@@ -19,6 +19,11 @@ constexpr int kMaxSurfaceSide = 16384;
 constexpr int kUsesBeforeDeriving = 2;
 
 std::atomic<bool> g_bKeySpans{true};
+// Keyed blits that may wait behind a copy, those done counted until it ends; a frame's labels and
+// panels are fewer.
+constexpr size_t kMaxQueued = 128;
+// Draws on some rows that leave the rest of a waiting copy and its queue waiting.
+constexpr int kMaxPartRuns = 8;
 
 bool IsValidRect(const RECT& rc)
 {
@@ -120,6 +125,19 @@ CDDSurface::~CDDSurface()
     if (m_pCopySrc) {
         m_pCopySrc->m_pCopyReader.store(nullptr, std::memory_order_release);
         m_pCopySrc->Release();
+    }
+    if (m_pCopySrc2) {
+        m_pCopySrc2->m_pCopyReader.store(nullptr, std::memory_order_release);
+        m_pCopySrc2->Release();
+    }
+    for (const QUEUEDBLT& q : m_queued) {
+        m_done.push_back(q.pSrc);
+    }
+    for (CDDSurface* p : m_done) {
+        p->m_pCopyReader.store(nullptr, std::memory_order_release);
+    }
+    for (CDDSurface* p : m_done) {
+        p->Release();
     }
     m_pDD->Release();
 }
@@ -327,7 +345,7 @@ HRESULT CDDSurface::BltSurfaceRect(const RECT& rcDest, IDirectDrawSurface7* lpSr
         NotifyChanged();
         return DD_OK;
     }
-    if (WaitCopy(pSrc, job)) {
+    if (WaitCopy(pSrc, job) || QueueKeyed(pSrc, job)) {
         return DD_OK;
     }
     MarkWritten();
@@ -348,14 +366,7 @@ HRESULT CDDSurface::BltSurfaceRect(const RECT& rcDest, IDirectDrawSurface7* lpSr
         job.nSrcY = 0;
         RunBlt(PlaneOf(this), src, job);
     } else if (BltServedBySpans(PlaneOf(this), PlaneOf(pSrc), job)) {
-        const std::unique_lock<std::mutex> lock = pSrc->LockDerived();
-        const long lMovesPitch = BltCopiesWholeRows(PlaneOf(pSrc), job) ? m_lPitch : 0;
-        const CKeySpans* pSpans = pSrc->KeySpans(job.dwKeyLow, job.dwKeyHigh, lMovesPitch);
-        if (pSpans) {
-            RunBltSpans(PlaneOf(this), PlaneOf(pSrc), job, *pSpans);
-        } else {
-            RunBlt(PlaneOf(this), PlaneOf(pSrc), job);
-        }
+        RunKeyed(pSrc, job);
     } else {
         RunBlt(PlaneOf(this), PlaneOf(pSrc), job);
     }
@@ -404,57 +415,227 @@ bool CDDSurface::WaitCopy(CDDSurface* pSrc, const BLTJOB& job)
     MarkWritten();
     pSrc->ResolveFill();
     const std::lock_guard<std::recursive_mutex> lock(m_fillLock);
-    if (m_pCopySrc && BltCopiesSideBySide(m_copyJob, job)) {
-        RunCopiesTogether(pSrc, job);
+    if (m_pCopySrc && !m_pCopySrc2 && !m_bCopyStarted && m_queued.empty() && BltCopiesSideBySide(m_copyJob, job) &&
+        TakeReader(pSrc)) {
+        pSrc->AddRef();
+        m_pCopySrc2 = pSrc;
+        m_copyJob2 = job;
         return true;
     }
     RunWaitingCopy();
-    CDDSurface* pNone = nullptr;
-    if (!pSrc->m_pCopyReader.compare_exchange_strong(pNone, this, std::memory_order_acq_rel)) {
+    if (!TakeReader(pSrc)) {
         m_bFillWaiting.store(!m_pendingFill.IsEmpty(), std::memory_order_release);
         return false;
     }
     pSrc->AddRef();
     m_pCopySrc = pSrc;
     m_copyJob = job;
+    m_copyRowDone.assign((size_t)m_nHeight, 0);
     m_bFillWaiting.store(true, std::memory_order_release);
     return true;
 }
 
-void CDDSurface::RunWaitingCopy()
+bool CDDSurface::TakeReader(CDDSurface* pSrc)
 {
-    CDDSurface* pSrc = m_pCopySrc;
-    if (!pSrc) {
-        return;
-    }
-    m_pCopySrc = nullptr;
-    OwnPixels();
-    const BLTJOB& job = m_copyJob;
-    m_pendingFill.BeforeWrite(Plane(), job.nClipL, job.nClipT, job.nClipR, job.nClipB, true);
-    RunBlt(Plane(), PlaneOf(pSrc), job);
-    pSrc->m_pCopyReader.store(nullptr, std::memory_order_release);
-    pSrc->Release();
+    CDDSurface* pReader = nullptr;
+    return pSrc->m_pCopyReader.compare_exchange_strong(pReader, this, std::memory_order_acq_rel) || pReader == this;
 }
 
-void CDDSurface::RunCopiesTogether(CDDSurface* pSrc, const BLTJOB& job)
+void CDDSurface::RunWaitingCopy()
 {
-    CDDSurface* pFirst = m_pCopySrc;
-    m_pCopySrc = nullptr;
-    const BLTJOB first = m_copyJob;
-    OwnPixels();
-    // Touching, the two hide the fill under them as one rectangle: the tiles at the seam are
-    // dropped, not filled on one side first.
-    if (first.nClipR == job.nClipL || job.nClipR == first.nClipL) {
-        m_pendingFill.BeforeWrite(Plane(), std::min(first.nClipL, job.nClipL), job.nClipT,
-                                  std::max(first.nClipR, job.nClipR), job.nClipB, true);
-    } else {
-        m_pendingFill.BeforeWrite(Plane(), first.nClipL, first.nClipT, first.nClipR, first.nClipB, true);
-        m_pendingFill.BeforeWrite(Plane(), job.nClipL, job.nClipT, job.nClipR, job.nClipB, true);
+    RunWaitingRows(0, m_nHeight);
+}
+
+void CDDSurface::RunWaitingRows(int t, int b)
+{
+    if (!m_pCopySrc) {
+        return;
     }
-    RunCopiesSideBySide(Plane(), PlaneOf(pFirst), first, PlaneOf(pSrc), job);
-    pFirst->m_pCopyReader.store(nullptr, std::memory_order_release);
-    pFirst->Release();
-    m_bFillWaiting.store(!m_pendingFill.IsEmpty(), std::memory_order_release);
+    if (!m_opaqueQueued.empty()) {
+        m_covered.Find(m_opaqueQueued, m_nWidth, m_nHeight);
+    }
+    // While part waits every draw on the surface works out the rows it draws on: past a few such
+    // draws, or once the ground has hidden what it hides, all is done.
+    if ((t > 0 || b < m_nHeight) &&
+        (++m_nPartRuns > kMaxPartRuns || (!m_opaqueQueued.empty() && m_covered.CoversAny()))) {
+        t = 0;
+        b = m_nHeight;
+    }
+    // The rows grow by every queued blit that crosses them, so that what stays queued lies on
+    // other rows and may still be done after what is done now.
+    for (bool bGrew = true; bGrew;) {
+        bGrew = false;
+        for (const QUEUEDBLT& q : m_queued) {
+            if (q.job.nClipT < b && q.job.nClipB > t && (q.job.nClipT < t || q.job.nClipB > b)) {
+                t = std::min(t, q.job.nClipT);
+                b = std::max(b, q.job.nClipB);
+                bGrew = true;
+            }
+        }
+    }
+    // Most draws after the first find their rows done and nothing queued on them.
+    const auto bCopyLeft = [this](int y0, int y1) {
+        y0 = std::max(y0, m_copyJob.nClipT);
+        y1 = std::min(y1, m_copyJob.nClipB);
+        return y0 < y1 && std::memchr(m_copyRowDone.data() + y0, 0, (size_t)(y1 - y0)) != nullptr;
+    };
+    const bool bQueuedHere = std::any_of(m_queued.begin(), m_queued.end(),
+                                         [&](const QUEUEDBLT& q) { return q.job.nClipT < b && q.job.nClipB > t; });
+    if (!bQueuedHere && !bCopyLeft(t, b)) {
+        return;
+    }
+    OwnPixels();
+    if (!m_bCopyStarted) {
+        // All of the copy will be written, by it or by the opaque blits after it, before anything
+        // reads it. Touching, the two hide the fill under them as one rectangle: the tiles at the
+        // seam are dropped, not filled on one side first.
+        const BLTJOB& job = m_copyJob;
+        const BLTJOB& job2 = m_copyJob2;
+        if (m_pCopySrc2 && (job.nClipR == job2.nClipL || job2.nClipR == job.nClipL)) {
+            m_pendingFill.BeforeWrite(Plane(), std::min(job.nClipL, job2.nClipL), job.nClipT,
+                                      std::max(job.nClipR, job2.nClipR), job.nClipB, true);
+        } else {
+            m_pendingFill.BeforeWrite(Plane(), job.nClipL, job.nClipT, job.nClipR, job.nClipB, true);
+            if (m_pCopySrc2) {
+                m_pendingFill.BeforeWrite(Plane(), job2.nClipL, job2.nClipT, job2.nClipR, job2.nClipB, true);
+            }
+        }
+        m_bCopyStarted = true;
+    }
+    RunCopyRows(std::max(t, m_copyJob.nClipT), std::min(b, m_copyJob.nClipB));
+    size_t nKept = 0;
+    for (size_t i = 0; i < m_queued.size(); i++) {
+        const QUEUEDBLT q = m_queued[i];
+        if (q.job.nClipT >= b || q.job.nClipB <= t) {
+            m_queued[nKept++] = q;
+            continue;
+        }
+        if (m_opaqueQueued.empty() || !m_covered.IsHidden((int)i, q.job.nClipT, q.job.nClipB)) {
+            m_pendingFill.BeforeWrite(Plane(), q.job.nClipL, q.job.nClipT, q.job.nClipR, q.job.nClipB, q.bOpaque);
+            RunKeyed(q.pSrc, q.job);
+        }
+        m_done.push_back(q.pSrc);
+    }
+    m_queued.resize(nKept);
+    m_opaqueQueued.clear();
+    for (size_t i = 0; i < m_queued.size(); i++) {
+        if (m_queued[i].bOpaque) {
+            const BLTJOB& job = m_queued[i].job;
+            m_opaqueQueued.push_back(COVERRECT{(int)i, job.nClipL, job.nClipT, job.nClipR, job.nClipB});
+        }
+    }
+    if (bCopyLeft(0, m_nHeight) || !m_queued.empty()) {
+        return;
+    }
+    // All done: only now may the sources change.
+    m_done.push_back(m_pCopySrc);
+    if (m_pCopySrc2) {
+        m_done.push_back(m_pCopySrc2);
+    }
+    for (CDDSurface* p : m_done) {
+        p->m_pCopyReader.store(nullptr, std::memory_order_release);
+    }
+    for (CDDSurface* p : m_done) {
+        p->Release();
+    }
+    m_done.clear();
+    m_pCopySrc = nullptr;
+    m_pCopySrc2 = nullptr;
+    m_bCopyStarted = false;
+    m_nPartRuns = 0;
+}
+
+void CDDSurface::RunCopyRows(int t, int b)
+{
+    const uint8_t* pDone = m_copyRowDone.data();
+    for (int y = t; y < b;) {
+        const void* pFirst = std::memchr(pDone + y, 0, (size_t)(b - y));
+        if (!pFirst) {
+            break;
+        }
+        y = (int)(static_cast<const uint8_t*>(pFirst) - pDone);
+        const void* pEnd = std::memchr(pDone + y, 1, (size_t)(b - y));
+        const int yEnd = pEnd ? (int)(static_cast<const uint8_t*>(pEnd) - pDone) : b;
+        // Rows that an opaque blit queued after covers are left to it.
+        for (int yy = y; yy < yEnd;) {
+            int yyEnd = yEnd;
+            if (!m_opaqueQueued.empty()) {
+                if (m_covered.CoveredFrom(yy) >= 0) {
+                    yy++;
+                    continue;
+                }
+                for (yyEnd = yy + 1; yyEnd < yEnd && m_covered.CoveredFrom(yyEnd) < 0;) {
+                    yyEnd++;
+                }
+            }
+            RunCopyPart(yy, yyEnd);
+            yy = yyEnd;
+        }
+        std::fill(m_copyRowDone.begin() + y, m_copyRowDone.begin() + yEnd, 1);
+        y = yEnd;
+    }
+}
+
+void CDDSurface::RunCopyPart(int t, int b)
+{
+    BLTJOB part = m_copyJob;
+    part.nClipT = t;
+    part.nClipB = b;
+    if (m_pCopySrc2) {
+        BLTJOB part2 = m_copyJob2;
+        part2.nClipT = t;
+        part2.nClipB = b;
+        RunCopiesSideBySide(Plane(), PlaneOf(m_pCopySrc), part, PlaneOf(m_pCopySrc2), part2);
+    } else {
+        RunBlt(Plane(), PlaneOf(m_pCopySrc), part);
+    }
+}
+
+bool CDDSurface::QueueKeyed(CDDSurface* pSrc, const BLTJOB& job)
+{
+    // Not while anything reads these pixels lazily, nor from a source with anything waiting.
+    const bool bQueues = job.bKeySrc && HasWaitingFill() && pSrc != this && !IsPrimary() && m_nLocks == 0 &&
+                         !m_bDCOut && !pSrc->IsBeingWritten() && !pSrc->HasWaitingFill() &&
+                         !m_pCopyReader.load(std::memory_order_acquire) &&
+                         BltServedBySpans(Plane(), PlaneOf(pSrc), job);
+    if (!bQueues) {
+        return false;
+    }
+    MarkWritten();
+    const std::lock_guard<std::recursive_mutex> lock(m_fillLock);
+    if (!m_pCopySrc || m_queued.size() + m_done.size() >= kMaxQueued || !TakeReader(pSrc)) {
+        return false;
+    }
+    if (m_queued.capacity() < kMaxQueued) {
+        m_queued.reserve(kMaxQueued);
+        m_opaqueQueued.reserve(kMaxQueued);
+        m_done.reserve(kMaxQueued + 2);  // and the copy's two sources
+    }
+    const bool bOpaque = pSrc->IsOpaqueFor(job.dwKeyLow, job.dwKeyHigh);
+    if (bOpaque) {
+        m_opaqueQueued.push_back(COVERRECT{(int)m_queued.size(), job.nClipL, job.nClipT, job.nClipR, job.nClipB});
+    }
+    pSrc->AddRef();
+    m_queued.push_back(QUEUEDBLT{pSrc, job, bOpaque});
+    return true;
+}
+
+void CDDSurface::RunKeyed(CDDSurface* pSrc, const BLTJOB& job)
+{
+    const std::unique_lock<std::mutex> lock = pSrc->LockDerived();
+    const long lMovesPitch = BltCopiesWholeRows(PlaneOf(pSrc), job) ? m_lPitch : 0;
+    const CKeySpans* pSpans = pSrc->KeySpans(job.dwKeyLow, job.dwKeyHigh, lMovesPitch);
+    if (pSpans) {
+        RunBltSpans(Plane(), PlaneOf(pSrc), job, *pSpans);
+    } else {
+        RunBlt(Plane(), PlaneOf(pSrc), job);
+    }
+}
+
+bool CDDSurface::IsOpaqueFor(uint32_t dwKeyLow, uint32_t dwKeyHigh)
+{
+    const std::unique_lock<std::mutex> lock = LockDerived();
+    return m_pKeySpans && m_pKeySpans->IsFor(dwKeyLow, dwKeyHigh) && m_pKeySpans->IsOpaque();
 }
 
 void CDDSurface::RunWaitingCopyNow()
@@ -568,12 +749,12 @@ void CDDSurface::DeferFill(const RECT& rc, uint32_t dwRaw)
 void CDDSurface::ResolveFillLocked(int l, int t, int r, int b, bool bOpaque)
 {
     const std::lock_guard<std::recursive_mutex> lock(m_fillLock);
-    RunWaitingCopy();
+    RunWaitingRows(t, b);
     if (!m_pendingFill.IsEmpty()) {
         OwnPixels();
         m_pendingFill.BeforeWrite(Plane(), l, t, r, b, bOpaque);
     }
-    m_bFillWaiting.store(!m_pendingFill.IsEmpty(), std::memory_order_release);
+    m_bFillWaiting.store(!m_pendingFill.IsEmpty() || m_pCopySrc, std::memory_order_release);
 }
 
 bool CDDSurface::IsFillWaiting(int l, int t, int r, int b, uint32_t dwRaw)

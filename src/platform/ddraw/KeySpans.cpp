@@ -106,6 +106,7 @@ void CKeySpans::Clear()
     m_rowFirst.clear();
     m_spans.clear();
     m_bBuilt = false;
+    m_bOpaque = false;
     m_lMovesPitch = 0;
 }
 
@@ -141,6 +142,10 @@ void CKeySpans::Build(const BLTPLANE& src, uint32_t dwKeyLow, uint32_t dwKeyHigh
         }
     }
     m_rowFirst.push_back((uint32_t)m_spans.size());
+    // Spans do not overlap: as many whole-row spans as rows are a span on every row.
+    m_bOpaque = m_spans.size() == (size_t)src.nHeight &&
+                std::all_of(m_spans.begin(), m_spans.end(),
+                            [&](const KEYSPAN& s) { return s.nLeft == 0 && s.nRight == src.nWidth; });
     m_dwKeyLow = dwKeyLow;
     m_dwKeyHigh = dwKeyHigh;
     m_bBuilt = true;

@@ -25,6 +25,8 @@ public:
     // made already.
     void PrepareMoves(const BLTPLANE& src, long lDstPitch);
     void Clear();
+    // Whether the plane has no pixel of the key: a keyed blit of it writes every pixel.
+    bool IsOpaque() const { return m_bOpaque; }
     bool IsFor(uint32_t dwKeyLow, uint32_t dwKeyHigh) const
     {
         return m_bBuilt && dwKeyLow == m_dwKeyLow && dwKeyHigh == m_dwKeyHigh;
@@ -49,6 +51,7 @@ private:
     int m_nBpp = 0;
     uint32_t m_dwKeyLow = 0, m_dwKeyHigh = 0;
     bool m_bBuilt = false;
+    bool m_bOpaque = false;
     // Moves by size, each size in row order, with the index of each row's first move.
     std::vector<uint32_t> m_moveDst[kMoveSizeCount];
     std::vector<uint8_t> m_moveBytes[kMoveSizeCount];

@@ -366,18 +366,29 @@ TEST_F(DeferredClearTest, ClearsOnOneThreadAndEmptyDrawsOnAnother)
 // after it: the same target, depth buffer and other surfaces at the end and every 25 steps on the
 // way (a whole clear hides much of what went before). The plain copies come
 // alone or two side by side on the same rows (touching or not, as the far background's two parts
-// come), from pictures written in between and from the target itself, into it and out of it.
+// come), from pictures written in between and from the target itself, into it and out of it. Keyed
+// blits wait behind a waiting copy, and rows of tiles without a key pixel across the whole target
+// (the ground) hide what waits under them; the tiles are written, with the key colour or not,
+// while they wait.
 TEST_F(DeferredClearTest, SceneEndsTheSameWhetherClearsWaitOrNot)
 {
     IDirectDrawSurface7* pSprite = Sprite();
     IDirectDrawSurface7* pPicture = Made(MakeSurface(m_pDD, 200, 120));
     IDirectDrawSurface7* pOther = Made(MakeSurface(m_pDD, 640, 480));
+    IDirectDrawSurface7* pTile = Made(MakeSurface(m_pDD, 64, 20));
+    DDCOLORKEY ck = {0x07E0, 0x07E0};
+    pTile->SetColorKey(DDCKEY_SRCBLT, &ck);
     std::vector<std::vector<uint16_t>> results[2];
     for (int nPass = 0; nPass < 2; nPass++) {
         Scribble(11);
         FillAll(m_pZ, 0xFFFF);
         FillAll(pPicture, 0x39E7);
         FillAll(pOther, 0x1111);
+        for (int yy = 0; yy < 20; yy++) {
+            for (int xx = 0; xx < 64; xx++) {
+                Row16(pTile, yy)[xx] = (uint16_t)(0x8000 + xx * 7 + yy * 131);
+            }
+        }
         uint32_t seed = 99;
         auto random = [&](uint32_t n) { return (LONG)(Rand(&seed) % n); };
         auto lookAt = [&] {
@@ -402,7 +413,7 @@ TEST_F(DeferredClearTest, SceneEndsTheSameWhetherClearsWaitOrNot)
             if (step % 25 == 24) {
                 snapshot();
             }
-            const int nOp = (int)(Rand(&seed) % 9);
+            const int nOp = (int)(Rand(&seed) % 11);
             const float x = (float)(Rand(&seed) % 700) - 30.0f, y = (float)(Rand(&seed) % 540) - 30.0f;
             const float w = (float)(Rand(&seed) % 300 + 1), h = (float)(Rand(&seed) % 200 + 1);
             if (nOp == 0) {
@@ -450,6 +461,38 @@ TEST_F(DeferredClearTest, SceneEndsTheSameWhetherClearsWaitOrNot)
                 } else {
                     p->Blt(&rc, pSprite, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
                 }
+                lookAt();
+            } else if (nOp == 9) {
+                // A copy from edge to edge (the far background), a sprite, then rows of tiles from
+                // edge to edge over them, or one short of an edge (the sprite's right half there).
+                const LONG sy = random(400);
+                RECT rcBack = {0, (LONG)y - 20, 640, (LONG)y + 50}, rcBackSrc = {0, sy, 640, sy + 70};
+                m_pBack->Blt(&rcBack, pOther, &rcBackSrc, DDBLT_WAIT, nullptr);
+                lookAt();
+                const LONG sx = random(2) ? (LONG)x : 610;
+                RECT rc = {sx, (LONG)y, sx + 40, (LONG)(y + 30)};
+                m_pBack->Blt(&rc, pSprite, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+                lookAt();
+                const LONG nShort = random(4) == 0 ? 1 : 0;
+                for (LONG ty = (LONG)y - random(11); ty < (LONG)y + 30; ty += 20) {
+                    for (LONG tx = -random(64) + nShort; tx < 640 - nShort; tx += 64) {
+                        RECT rcTile = {tx, ty, std::min<LONG>(tx + 64, 640 - nShort), ty + 20};
+                        RECT rcPart = {0, 0, rcTile.right - tx, 20};
+                        m_pBack->Blt(&rcTile, pTile, &rcPart, DDBLT_KEYSRC | DDBLT_WAIT, nullptr);
+                        lookAt();
+                    }
+                }
+            } else if (nOp == 10) {
+                // A tile written while a blit of it may wait: a pixel of the key colour, or all of it
+                // one other colour.
+                DDBLTFX fx = {};
+                fx.dwSize = sizeof(fx);
+                const bool bKeyPixel = random(4) == 0;
+                fx.dwFillColor = bKeyPixel ? 0x07E0 : (Rand(&seed) | 0x8000) & 0xFFFF;
+                RECT rc = {random(64), random(20), 0, 0};
+                rc.right = rc.left + 1;
+                rc.bottom = rc.top + 1;
+                pTile->Blt(bKeyPixel ? &rc : nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
                 lookAt();
             } else if (nOp == 8) {
                 // The target copied out while a copy onto it may wait, and later written.
