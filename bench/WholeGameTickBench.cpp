@@ -35,6 +35,7 @@
 #include "OneCore.h"
 #include "PerfControl.h"
 #include "WholeGame.h"
+#include "bullet/SubtractiveRandom.h"
 #include "enemy/EnemyBoss.h"
 #include "scene/RunDataEdit.h"
 
@@ -153,6 +154,16 @@ PERFFILTER ReadPerfFilter()
     }
     return filter;
 }
+
+// The looks' generator seeded alike in every run, as long as this lives: seeded by the time, the
+// explosions' smoke and sparks differ from run to run, and so would two runs' costs of the same tick.
+class CFixedLooks {
+public:
+    CFixedLooks() { FixLookSeed(1); }
+    ~CFixedLooks() { FixLookSeed(0); }
+    CFixedLooks(const CFixedLooks&) = delete;
+    CFixedLooks& operator=(const CFixedLooks&) = delete;
+};
 
 // The whole game played with every tick from the opening to the end of the ending timed; or, from
 // the start, every tick from the first title on.
@@ -401,6 +412,7 @@ void BM_WholeGameTicks(benchmark::State& state)
     }
     const PERFFILTER filter = ReadPerfFilter();
     for (auto _ : state) {
+        const CFixedLooks looks;
         CHostHeadless host;
         CTickTimedRun game(host, filter);
         WHOLEGAMEEND end;
@@ -467,6 +479,7 @@ struct FADESCRIPT {
 // to the title at its end.
 bool PlayFades(bool bProvisional, const PERFFILTER& filter, std::vector<TICKCOST>* pTicks)
 {
+    const CFixedLooks looks;
     CHostHeadless host;
     host.SetQuiet(true);
     CTickTimedRun game(host, filter, true);
