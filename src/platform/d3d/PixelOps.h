@@ -684,7 +684,7 @@ enum SHADEMODE {
     SHADE_SHADOW
 };
 
-// A texel channel c widened to 8 bits, times channel i of the colour, plus that of the specular colour;
+// A texel channel c widened to 8 bits, times channel i of the colour, plus that of the highlight colour;
 // kLit: the colour is known not to be white.
 template <bool kLit = false>
 inline __m128i LitChannel(const SPANSIMD& k, __m128i c, int i)
