@@ -2232,26 +2232,43 @@ inline void BlendGreys(const PIXELSTATE& ps, const GREYRECORDS& g, int y, int x0
 // A grey span as ShadeSpanGouraudEightsAs shades it, when its greys' records are plain: the greys'
 // 8-bit values are walked a stretch at a time, and eight pixels are blended from their adds at once.
 // false (nothing drawn) when they are not plain.
-template <bool kKeeps>
-inline bool ShadeSpanGreys(const PIXELSTATE& ps, GREYSPAN eKind, int y, int x0, int x1, const float* at,
-                           const float* dx)
+// The GREYRECORDS of a grey span of kind eKind starting at at (ShadeSpanGreys), for its alpha and
+// highlight colour.
+inline const GREYRECORDS& GreysOfSpan(const PIXELSTATE& ps, GREYSPAN eKind, const float* at)
 {
     const __m128i w = _mm_packs_epi32(_mm_setzero_si128(), Rounded8(_mm_loadu_ps(at + ATTR_A)));
     uint64_t nRest = (uint64_t)_mm_cvtsi128_si64(_mm_srli_si128(_mm_packus_epi16(w, w), 4)) << 32;
     if (eKind == GREYS_GREY_SPECULAR) {
         nRest = (nRest & 0xFF00000000ull) | kGreySpecular;
     }
-    const GREYRECORDS& g = FindGreys(ps, nRest);
+    return FindGreys(ps, nRest);
+}
+
+typedef void (*GREYBLEND)(const PIXELSTATE& ps, const GREYRECORDS& g, int y, int x0, int x1, const float* at,
+                          const float* dx);
+
+// The BlendGreys that blends the plain greys g.
+template <bool kKeeps>
+inline GREYBLEND GreyBlendOf(const GREYRECORDS& g)
+{
+    constexpr int kBoth = GREYADD_SQUARE | GREYADD_GREY;
+    switch (g.nTerms) {
+    case GREYADD_SQUARE: return BlendGreys<kKeeps, GREYADD_SQUARE>;
+    case kBoth: return BlendGreys<kKeeps, kBoth>;
+    case GREYADD_GREY: return BlendGreys<kKeeps, GREYADD_GREY>;
+    default: return BlendGreys<kKeeps, GREYADD_TABLE>;
+    }
+}
+
+template <bool kKeeps>
+inline bool ShadeSpanGreys(const PIXELSTATE& ps, GREYSPAN eKind, int y, int x0, int x1, const float* at,
+                           const float* dx)
+{
+    const GREYRECORDS& g = GreysOfSpan(ps, eKind, at);
     if (!g.bPlain) {
         return false;
     }
-    constexpr int kBoth = GREYADD_SQUARE | GREYADD_GREY;
-    switch (g.nTerms) {
-    case GREYADD_SQUARE: BlendGreys<kKeeps, GREYADD_SQUARE>(ps, g, y, x0, x1, at, dx); break;
-    case kBoth: BlendGreys<kKeeps, kBoth>(ps, g, y, x0, x1, at, dx); break;
-    case GREYADD_GREY: BlendGreys<kKeeps, GREYADD_GREY>(ps, g, y, x0, x1, at, dx); break;
-    default: BlendGreys<kKeeps, GREYADD_TABLE>(ps, g, y, x0, x1, at, dx); break;
-    }
+    GreyBlendOf<kKeeps>(g)(ps, g, y, x0, x1, at, dx);
     return true;
 }
 
@@ -2307,6 +2324,34 @@ inline void ShadeSpanGouraudEightsAs(const PIXELSTATE& ps, int y, int x0, int x1
             pRecords += 8;
         });
     }
+}
+
+// The BlendGreys that every span of an untextured triangle with attribute planes base + dx * x +
+// dy * y would go to through ShadeSpan, with the greys' records it would find, or nullptr where
+// its spans go their own ways: each span's attributes are worked out lane by lane by the same float
+// operations, so red, green, blue (and a grey highlight colour) whose planes are the same bit for bit
+// are the same in every span, and alpha and a fixed highlight colour that do not change across the
+// triangle round the same in every span. A span whose red is not finite still goes by ShadeSpan.
+inline GREYBLEND GreyRowsOf(const PIXELSTATE& ps, const float* base, const float* dx, const float* dy,
+                            const GREYRECORDS** ppGreys)
+{
+    if (ps.nFastPath != FAST_UNTEXTURED || ColourConstant(dx) || (ps.bBlend && BlendReadsDest(ps))) {
+        return nullptr;
+    }
+    const GREYSPAN eKind = GreySpanOf(ps, base, dx);
+    const auto same = [dy](int i) { return BitsOfFloat(dy[i]) == BitsOfFloat(dy[ATTR_R]); };
+    const auto fixed = [dy](int i) { return dy[i] == 0.0f; };
+    const bool bFixed = eKind == GREYS_FIXED_SPECULAR && fixed(ATTR_SR) && fixed(ATTR_SG) && fixed(ATTR_SB);
+    const bool bGrey = eKind == GREYS_GREY_SPECULAR && same(ATTR_SR) && same(ATTR_SG) && same(ATTR_SB);
+    if (!(bFixed || bGrey) || !same(ATTR_G) || !same(ATTR_B) || !fixed(ATTR_A)) {
+        return nullptr;
+    }
+    const GREYRECORDS& g = GreysOfSpan(ps, eKind, base);
+    if (!g.bPlain) {
+        return nullptr;
+    }
+    *ppGreys = &g;
+    return BlendKeepsTarget(ps) ? GreyBlendOf<true>(g) : GreyBlendOf<false>(g);
 }
 
 inline void ShadeSpanGouraudEights(const PIXELSTATE& ps, int y, int x0, int x1, const float* at, const float* dx)

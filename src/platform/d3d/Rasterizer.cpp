@@ -1205,6 +1205,19 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
         });
         break;
     default:
+#if defined(__SSE2__)
+        // A boss's explosion disc: what its spans' greys go by is found once for the triangle.
+        if (const GREYRECORDS* pGreys = nullptr; const GREYBLEND blend = GreyRowsOf(ps, pl.base, pl.dx, pl.dy, &pGreys)) {
+            ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) {
+                if (std::isfinite(at[ATTR_R])) {
+                    blend(ps, *pGreys, y, x0, x1, at, pl.dx);
+                } else {
+                    ShadeSpan(ps, ts, y, x0, x1, at, pl.dx);
+                }
+            });
+            break;
+        }
+#endif
         ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) { ShadeSpan(ps, ts, y, x0, x1, at, pl.dx); });
         break;
     }

@@ -21,8 +21,12 @@ struct FLATQUAD {
     float l, t, r, b;
     float z[4];
     bool bGouraud;  // unlit only: a different colour at each corner
-    bool bGreys = false;  // with bGouraud, greys alone: alpha and specular the same at every corner, as a disc's
+    int nGreys = 0;  // with bGouraud, greys alone (a GREYQUAD)
 };
+
+// Grey quads: alpha and specular the same at every corner, as a disc's; the specular the corner's grey
+// too; and alpha changing from row to row, which the spans of one triangle cannot share.
+enum GREYQUAD { GREYQUAD_NONE, GREYQUAD_DISC, GREYQUAD_GREY_SPECULAR, GREYQUAD_ALPHA_STEPS };
 
 std::vector<FLATQUAD> FlatQuads()
 {
@@ -43,8 +47,10 @@ std::vector<FLATQUAD> FlatQuads()
     // at the right.
     q.push_back({210.5f, 300.25f, 660.0f, 390.0f, {0, 40, 80, 20}, true});
     q.push_back({215.25f, 392.5f, 639.5f, 478.0f, {0, 0, 0, 0}, true});
-    q.push_back({5.5f, 402.25f, 210.0f, 470.5f, {0, 0, 0, 0}, true, true});
-    q.push_back({-30.0f, 290.0f, 205.0f, 318.0f, {0, 30, 60, 10}, true, true});  // cut at the left
+    q.push_back({5.5f, 402.25f, 210.0f, 470.5f, {0, 0, 0, 0}, true, GREYQUAD_DISC});
+    q.push_back({-30.0f, 290.0f, 205.0f, 318.0f, {0, 30, 60, 10}, true, GREYQUAD_DISC});  // cut at the left
+    q.push_back({5.5f, 3.25f, 180.0f, 60.5f, {0, 0, 0, 0}, true, GREYQUAD_GREY_SPECULAR});
+    q.push_back({100.5f, 62.25f, 300.0f, 98.5f, {0, 0, 0, 0}, true, GREYQUAD_ALPHA_STEPS});
     q.push_back({40.0f, 320.0f, 200.0f, 380.0f, {0, 0, 0, 0}, false});
     q.push_back({100.0f, 350.0f, 180.0f, 400.0f, {0, 0, 0, 0}, false});  // over the last at the same depth
     return q;
@@ -92,10 +98,11 @@ protected:
     }
 
     // Stage set-ups: the fade plane's (the texture argument reads the diffuse colour when no texture
-    // is bound), plain diffuse, and one with the texture factor, complements and specular.
-    void SetStage(int nStage)
+    // is bound), plain diffuse, and one with the texture factor, complements and specular; the
+    // highlight colour added to the first two with bSpecular.
+    void SetStage(int nStage, bool bSpecular)
     {
-        m_pDev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, nStage == 2);
+        m_pDev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, nStage == 2 || bSpecular);
         if (nStage == 0) {
             FadeStage();
         } else if (nStage == 1) {
@@ -141,10 +148,17 @@ protected:
                 v[i].z = q.z[i];
                 v[i].specular = RGB_MAKE(30, 70, 5);
             }
-            if (q.bGouraud && q.bGreys) {
+            if (q.bGouraud && q.nGreys != GREYQUAD_NONE) {
                 v[0].color = (c & 0xFF000000u) | 0xF0F0F0u;
                 v[2].color = c & 0xFF000000u;
                 v[3].color = (c & 0xFF000000u) | 0x303030u;
+                for (int i = 0; i < 4 && q.nGreys == GREYQUAD_GREY_SPECULAR; i++) {
+                    v[i].specular = v[i].color & 0xFFFFFFu;
+                }
+                if (q.nGreys == GREYQUAD_ALPHA_STEPS) {  // from row to row only: each span's alpha is fixed
+                    v[2].color = 0xC0000000u;
+                    v[3].color = 0xC0303030u;
+                }
             } else if (q.bGouraud) {
                 v[1].color = RGBA_MAKE(10, 250, 90, 40);
                 v[2].color = RGBA_MAKE(250, 30, 200, 250);
@@ -175,7 +189,7 @@ TEST_F(FlatSpanTest, UntexturedSpansMatchTheGeneralPath)
                 for (int nFast = 0; nFast < 2; nFast++) {
                     CRasterizer::EnableFastPaths(nFast == 1);
                     PaintBackground(zProbe);
-                    SetStage(nStage);
+                    SetStage(nStage, nCase % 4 == 0);
                     m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, bc.bOn);
                     m_pDev->SetRenderState(D3DRENDERSTATE_SRCBLEND, bc.dwSrc);
                     m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, bc.dwDest);
@@ -196,7 +210,7 @@ TEST_F(FlatSpanTest, UntexturedSpansMatchTheGeneralPath)
                 ASSERT_TRUE(pictures[0] == pictures[1])
                     << "case " << nCase << ": blend " << bc.bOn << " " << bc.dwSrc << "/" << bc.dwDest << " alpha "
                     << a << " depth " << dc.bOn << " write " << dc.bWrite << " func " << dc.dwFunc << " stage "
-                    << nStage << (bLit ? " lit" : " unlit") << (bFlatShade ? " flat" : "")
+                    << nStage << (nCase % 4 == 0 ? " highlight" : "") << (bLit ? " lit" : " unlit") << (bFlatShade ? " flat" : "")
                     << (bAlphaTest ? " alpha-tested" : "");
                 nCase++;
             }
