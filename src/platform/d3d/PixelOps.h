@@ -2213,7 +2213,7 @@ inline void BlendGreys(const PIXELSTATE& ps, const GREYRECORDS& g, int y, int x0
     uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
     const int n = x1 - x0;
     RAMPWALK walk = {dx[ATTR_R], 8.0f * std::fabs(dx[ATTR_R]), BitsOfFloat(at[ATTR_R]), 0, 0,
-                     n < kPlannedRamp ? n : 0};
+                     n < kPlannedRamp ? n : 0, _mm_setzero_si128(), _mm_setzero_si128()};
     // Where the row goes on for eight pixels past the span, its last few pixels are read and
     // written as a whole group, those past the span written back as they were. The walk's lanes
     // past the span hold greys too, which the table has.

@@ -510,7 +510,8 @@ TEST(GreySpanTest, RampWalkStepsAsFloatAddsStep)
     for (const GREYRAMP& r : GreyRamps()) {
         for (const float fNear : {0.0f, 8.0f * std::fabs(r.fStep)}) {
             for (const int nAdded : {0, 11, r.n}) {
-                RAMPWALK w = {r.fStep, fNear, BitsOfFloat(r.fStart), 0, 0, nAdded};
+                RAMPWALK w = {r.fStep, fNear, BitsOfFloat(r.fStart), 0, 0, nAdded, _mm_setzero_si128(),
+                              _mm_setzero_si128()};
                 float f = r.fStart;
                 for (int i = 0; i < r.n; i += 8) {
                     alignas(16) uint16_t levels[8];
