@@ -3,6 +3,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/SlotTop.h"
 
+#include <mutex>
+
 namespace {
 
 // "スクロールリストのインデックスが不正です。\n" in code page 932.
@@ -15,6 +17,11 @@ CScrollable* g_pScrollables[SCROLLABLE_MAX];
 CShowable* g_pShowables[SHOWABLE_MAX * SHOWABLE_LAYERS];
 // Over the interleaved table: slots from (top + 1) / 2 on are empty in both layers.
 CSlotTop g_ShowTop;
+// Joining and leaving the table, and its top with them, go one at a time: the replay list starts
+// and stops its slot numbers on the main thread while the loading thread unloads the stage left
+// behind, whose objects leave the table as they are destroyed. The passes over the table run only
+// on the main thread, and never while a stage is unloaded beside them.
+std::mutex g_ShowLock;
 
 CShowable*& ShowEntry(int nSlot, int nLayer)
 {
@@ -175,6 +182,7 @@ int CShowableSet::Register(CShowable* pObj, int nLayer)
     if (!pObj || !IsLayer(nLayer)) {
         return SHOWABLE_MAX;
     }
+    const std::lock_guard<std::mutex> lock(g_ShowLock);
     if (pObj->m_nIndex >= 0) {
         return pObj->m_nIndex;
     }
@@ -194,6 +202,7 @@ int CShowableSet::Register(CShowable* pObj, int nLayer)
 void CShowableSet::Unregister(CShowable* pObj, int nLayer)
 {
     if (pObj && IsLayer(nLayer)) {
+        const std::lock_guard<std::mutex> lock(g_ShowLock);
         RemoveEntry(pObj, SHOWABLE_MAX, [nLayer](int i) -> CShowable*& { return ShowEntry(i, nLayer); },
                     [pObj, nLayer] { return InLayer(pObj, 1 - nLayer); });
         g_ShowTop.Emptied(g_pShowables);
@@ -243,6 +252,7 @@ BOOL CShowableSet::DrawAll(IDirectDrawSurface7* lpSurface, IDirect3DDevice7* lpD
 
 void CShowableSet::Clear()
 {
+    const std::lock_guard<std::mutex> lock(g_ShowLock);
     for (CShowable*& p : g_pShowables) {
         if (p) {
             p->m_nIndex = -1;
