@@ -8,6 +8,10 @@
 // multiple of real time (1000 ms over the window's cost), on the wall clock and ("_cpu") on the main
 // thread's CPU clock, which a machine busy with other work disturbs less; the label names the scene
 // and the tick of each, and stderr the worst tick of every scene (and its worst on the CPU clock).
+// The game is played three times (once for a profiler), tick for tick alike, and each tick costs the
+// median of its three: a machine shared with others takes the core away now and then for some
+// milliseconds, which one run alone charges to whatever tick it fell on. "one_run_worst_second_x" is the worst second of the
+// runs taken one by one, as the best of them saw it.
 // BM_FadeTicks times every tick of two shorter runs, from the first title on, for the fades that
 // leave a stage for something other than the next load: a title demo to its end (into the logo), a
 // quit from the pause menu, a game over into the replay list, the run saved and watched as a replay
@@ -402,6 +406,47 @@ void Report(benchmark::State& state, const std::vector<TICKCOST>& ticks)
     PrintScenes(ticks);
 }
 
+// Plays the whole game once with every tick timed; false when it did not reach the end of the ending.
+bool PlayTimedGame(const PERFFILTER& filter, std::vector<TICKCOST>* pTicks, int* pnStages)
+{
+    const CFixedLooks looks;
+    CHostHeadless host;
+    CTickTimedRun game(host, filter);
+    WHOLEGAMEEND end;
+    const bool bWhole = PlayWholeGame(host, game, kWholeGameMaxTicks, &end);
+    CPerfControl::Enable(false);
+    *pTicks = game.GetTicks();
+    *pnStages = end.nStagesCleared;
+    return bWhole && game.IsTimingDone() && pTicks->size() >= static_cast<size_t>(kWindowTicks);
+}
+
+float MedianOf3(float a, float b, float c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Each tick's median cost over three runs that played the same frame ticks (or one run's own);
+// false when they did not. The scenes are the first run's: the title's key waits on the start menu's
+// sheet being read, which the first run, from a cold disk cache, may see a tick later.
+bool MedianTicks(const std::vector<std::vector<TICKCOST>>& runs, std::vector<TICKCOST>* pTicks)
+{
+    *pTicks = runs[0];
+    if (runs.size() == 1)
+        return true;
+    const std::vector<TICKCOST>& a = runs[0];
+    const std::vector<TICKCOST>& b = runs[1];
+    const std::vector<TICKCOST>& c = runs[2];
+    if (b.size() != a.size() || c.size() != a.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (b[i].nTick != a[i].nTick || c[i].nTick != a[i].nTick)
+            return false;
+        (*pTicks)[i].fMs = MedianOf3(a[i].fMs, b[i].fMs, c[i].fMs);
+        (*pTicks)[i].fCpuMs = MedianOf3(a[i].fCpuMs, b[i].fCpuMs, c[i].fCpuMs);
+    }
+    return true;
+}
+
 void BM_WholeGameTicks(benchmark::State& state)
 {
     const int nCpu = PinToOneCore();
@@ -412,18 +457,30 @@ void BM_WholeGameTicks(benchmark::State& state)
     }
     const PERFFILTER filter = ReadPerfFilter();
     for (auto _ : state) {
-        const CFixedLooks looks;
-        CHostHeadless host;
-        CTickTimedRun game(host, filter);
-        WHOLEGAMEEND end;
-        const bool bWhole = PlayWholeGame(host, game, kWholeGameMaxTicks, &end);
-        CPerfControl::Enable(false);
-        if (!bWhole || !game.IsTimingDone() || game.GetTicks().size() < static_cast<size_t>(kWindowTicks)) {
+        // A profiler looks at one run: three would only take it three times as long.
+        std::vector<std::vector<TICKCOST>> runs(CPerfControl::IsNamed() ? 1 : 3);
+        int nStages = 0;
+        double fBestOneRunX = 0.0;
+        bool bPlayed = true;
+        for (std::vector<TICKCOST>& run : runs) {
+            bPlayed = bPlayed && PlayTimedGame(filter, &run, &nStages);
+            double fWindowMs = 0.0;
+            if (bPlayed)
+                WorstWindow(run, WallMs, &fWindowMs);
+            fBestOneRunX = std::max(fBestOneRunX, fWindowMs > 0.0 ? 1000.0 / fWindowMs : 0.0);
+        }
+        if (!bPlayed) {
             state.SkipWithError("the run did not play from the opening to the end of the ending");
             break;
         }
-        Report(state, game.GetTicks());
-        state.counters["stages"] = end.nStagesCleared;
+        std::vector<TICKCOST> ticks;
+        if (!MedianTicks(runs, &ticks)) {
+            state.SkipWithError("the three runs did not play the same ticks");
+            break;
+        }
+        Report(state, ticks);
+        state.counters["one_run_worst_second_x"] = fBestOneRunX;
+        state.counters["stages"] = nStages;
     }
     state.counters["cpu"] = nCpu;
 }
