@@ -84,18 +84,20 @@ void CopySpans(const BLTPLANE& dst, const BLTPLANE& src, const BLTJOB& job, cons
     }
 }
 
-// The moves of size class c for source rows [y0, y1) to pD0, where source row y0 column 0 lands;
-// lShift is y0 times the destination pitch (the offsets count from row 0).
+// The moves of size class c for source rows [y0, y1) to uBase, the address where source row 0
+// column 0 would land (the offsets count from row 0). It is an address, not a pointer: with the
+// picture's top cut off it lies before the plane, and only the moves add it back inside. Taken as
+// the base of every move, each is an offset load, a load and a store, with no shift to take off.
 template <int c>
-void RunMoveSize(uint8_t* pD0, const CKeySpans& spans, int y0, int y1, long lShift)
+void RunMoveSize(uintptr_t uBase, const CKeySpans& spans, int y0, int y1)
 {
     constexpr size_t kBytes = (size_t)16 >> c;
     const uint32_t nFirst = spans.MoveFirst(c, y0), nEnd = spans.MoveFirst(c, y1);
     const uint32_t* pDst = spans.MoveTargets(c);
     const uint8_t* pSrc = spans.MoveBytes(c) + (size_t)nFirst * kBytes;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (uint32_t i = nFirst; i < nEnd; i++, pSrc += kBytes) {
-        MoveBytes<kBytes>(pD0 + ((long)pDst[i] - lShift), pSrc);
+        MoveBytes<kBytes>(reinterpret_cast<uint8_t*>(uBase + pDst[i]), pSrc);
     }
 }
 
@@ -240,12 +242,12 @@ void RunBltSpans(const BLTPLANE& dst, const BLTPLANE& src, const BLTJOB& job, co
     if (BltCopiesWholeRows(src, job) && spans.HasMovesFor(dst.lPitch)) {
         const int y0 = job.nSrcY + (job.nClipT - job.nDstY);
         const int y1 = y0 + (job.nClipB - job.nClipT);
-        uint8_t* pD0 = dst.pBits + (long)job.nClipT * dst.lPitch + (long)job.nClipL * BytesPerPixel(dst.eKind);
-        const long lShift = (long)y0 * dst.lPitch;
-        RunMoveSize<0>(pD0, spans, y0, y1, lShift);
-        RunMoveSize<1>(pD0, spans, y0, y1, lShift);
-        RunMoveSize<2>(pD0, spans, y0, y1, lShift);
-        RunMoveSize<3>(pD0, spans, y0, y1, lShift);
+        const uint8_t* pD0 = dst.pBits + (long)job.nClipT * dst.lPitch + (long)job.nClipL * BytesPerPixel(dst.eKind);
+        const uintptr_t uBase = reinterpret_cast<uintptr_t>(pD0) - (uintptr_t)((long)y0 * dst.lPitch);
+        RunMoveSize<0>(uBase, spans, y0, y1);
+        RunMoveSize<1>(uBase, spans, y0, y1);
+        RunMoveSize<2>(uBase, spans, y0, y1);
+        RunMoveSize<3>(uBase, spans, y0, y1);
         return;
     }
     if (BytesPerPixel(dst.eKind) == 2) {
