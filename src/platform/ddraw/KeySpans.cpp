@@ -160,16 +160,26 @@ void CKeySpans::PrepareMoves(const BLTPLANE& src, long lDstPitch)
     }
     m_lMovesPitch = 0;
     const size_t nRows = m_rowFirst.size() - 1;
-    // The offsets are 32-bit: a destination too tall for them keeps the spans.
-    if (lDstPitch <= 0 || (uint64_t)lDstPitch * nRows > UINT32_MAX) {
+    // The offsets are 32-bit: a destination (or source) too tall for them keeps the spans.
+    if (lDstPitch <= 0 || (uint64_t)lDstPitch * nRows > UINT32_MAX || (uint64_t)src.lPitch * nRows > UINT32_MAX) {
         return;
     }
     // Counted first: grown move by move, the copies of a whole picture's bytes were made again at
     // every doubling, into fresh pages each time.
     size_t nMoves[kMoveSizeCount] = {};
+    size_t nLongRuns = 0;
     for (const KEYSPAN& s : m_spans) {
-        ForEachMove((s.nRight - s.nLeft) * m_nBpp, [&](int c, int) { nMoves[c]++; });
+        const int nBytes = (s.nRight - s.nLeft) * m_nBpp;
+        if (nBytes >= kLongRunBytes) {
+            nLongRuns++;
+        } else {
+            ForEachMove(nBytes, [&](int c, int) { nMoves[c]++; });
+        }
     }
+    m_longRuns.clear();
+    m_longFirst.clear();
+    m_longRuns.reserve(nLongRuns);
+    m_longFirst.reserve(nRows + 1);
     for (int c = 0; c < kMoveSizeCount; c++) {
         m_moveDst[c].clear();
         m_moveBytes[c].clear();
@@ -182,16 +192,24 @@ void CKeySpans::PrepareMoves(const BLTPLANE& src, long lDstPitch)
         for (int c = 0; c < kMoveSizeCount; c++) {
             m_moveFirst[c].push_back((uint32_t)m_moveDst[c].size());
         }
+        m_longFirst.push_back((uint32_t)m_longRuns.size());
         const uint8_t* pRow = src.pBits + (long)y * src.lPitch;
         for (uint32_t i = m_rowFirst[y]; i < m_rowFirst[y + 1]; i++) {
             const KEYSPAN& s = m_spans[i];
             const int nLeftByte = s.nLeft * m_nBpp;
-            AddMoves(pRow + nLeftByte, (uint32_t)(y * lDstPitch + nLeftByte), (s.nRight - s.nLeft) * m_nBpp);
+            const int nBytes = (s.nRight - s.nLeft) * m_nBpp;
+            const uint32_t nDst = (uint32_t)(y * lDstPitch + nLeftByte);
+            if (nBytes >= kLongRunBytes) {
+                m_longRuns.push_back(LONGRUN{nDst, (uint32_t)(y * src.lPitch + nLeftByte), (uint32_t)nBytes});
+            } else {
+                AddMoves(pRow + nLeftByte, nDst, nBytes);
+            }
         }
     }
     for (int c = 0; c < kMoveSizeCount; c++) {
         m_moveFirst[c].push_back((uint32_t)m_moveDst[c].size());
     }
+    m_longFirst.push_back((uint32_t)m_longRuns.size());
     m_lMovesPitch = lDstPitch;
 }
 
@@ -248,6 +266,10 @@ void RunBltSpans(const BLTPLANE& dst, const BLTPLANE& src, const BLTJOB& job, co
         RunMoveSize<1>(uBase, spans, y0, y1);
         RunMoveSize<2>(uBase, spans, y0, y1);
         RunMoveSize<3>(uBase, spans, y0, y1);
+        const LONGRUN* pRuns = spans.LongRuns();
+        for (uint32_t i = spans.LongRunFirst(y0), nEnd = spans.LongRunFirst(y1); i < nEnd; i++) {
+            std::memcpy(reinterpret_cast<uint8_t*>(uBase + pRuns[i].nDst), src.pBits + pRuns[i].nSrc, pRuns[i].nBytes);
+        }
         return;
     }
     if (BytesPerPixel(dst.eKind) == 2) {
