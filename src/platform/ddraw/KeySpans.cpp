@@ -214,7 +214,8 @@ void CKeySpans::PrepareMoves(const BLTPLANE& src, long lDstPitch)
 }
 
 // A span's nBytes from pSrc, landing at nDst, in moves of 16 bytes with the last one ending at the
-// span's end, or two moves of 8 or 4 bytes that meet or overlap, or one of 2 bytes.
+// span's end, or two moves of 8 or 4 bytes that meet or overlap (one when the span is that size),
+// or one of 2 bytes.
 void CKeySpans::AddMoves(const uint8_t* pSrc, uint32_t nDst, int nBytes)
 {
     ForEachMove(nBytes, [&](int c, int nAt) {
@@ -237,7 +238,10 @@ template <typename F> void CKeySpans::ForEachMove(int nBytes, F&& add)
         const int nSize = 16 >> c;
         if (nBytes >= nSize) {
             add(c, 0);
-            add(c, nBytes - nSize);
+            // A span of just the move's size is one move, not the same one twice.
+            if (nBytes > nSize) {
+                add(c, nBytes - nSize);
+            }
             return;
         }
     }
