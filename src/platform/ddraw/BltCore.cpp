@@ -39,7 +39,16 @@ constexpr int kPrefetchRows = 4;
 
 void PrefetchRow(const uint8_t* p, size_t nBytes)
 {
-    for (size_t i = 0; i < nBytes; i += 64) {
+    // Four lines a step: a row of the frame is some twenty lines, and a step for each was most of
+    // the instructions the copy spent outside its moves.
+    size_t i = 0;
+    for (; i + 192 < nBytes; i += 256) {
+        __builtin_prefetch(p + i, 1);
+        __builtin_prefetch(p + i + 64, 1);
+        __builtin_prefetch(p + i + 128, 1);
+        __builtin_prefetch(p + i + 192, 1);
+    }
+    for (; i < nBytes; i += 64) {
         __builtin_prefetch(p + i, 1);
     }
 }

@@ -376,6 +376,10 @@ HRESULT CDDSurface::BltSurfaceRect(const RECT& rcDest, IDirectDrawSurface7* lpSr
 
 bool CDDSurface::ShareWholeCopy(CDDSurface* pSrc, const BLTJOB& job, const RECT& rcSrc)
 {
+    // Most blits are onto the back buffer: they are done with at the first look.
+    if (!IsPrimary()) {
+        return false;
+    }
     const bool bWhole = job.nDstX == 0 && job.nDstY == 0 && job.nDstW == m_nWidth && job.nDstH == m_nHeight &&
                         rcSrc.left == 0 && rcSrc.top == 0 && rcSrc.right == m_nWidth && rcSrc.bottom == m_nHeight;
     const bool bAsIs = !job.bKeySrc && !job.bMirrorLR && !job.bMirrorUD && pSrc->m_eKind == m_eKind &&
@@ -406,6 +410,10 @@ bool CDDSurface::ShareWholeCopy(CDDSurface* pSrc, const BLTJOB& job, const RECT&
 bool CDDSurface::WaitCopy(CDDSurface* pSrc, const BLTJOB& job)
 {
     // Not onto or from the primary (its pixels are the host's frame), nor while the pixels are out.
+    // Keyed blits, most of a frame's, are done with before the planes are made for the full test.
+    if (job.bKeySrc) {
+        return false;
+    }
     const bool bWaits = BltIsPlainCopy(Plane(), PlaneOf(pSrc), job) && pSrc != this && !IsPrimary() &&
                         !pSrc->IsPrimary() && m_eKind != PK_Z16 && m_nLocks == 0 && !m_bDCOut &&
                         !pSrc->IsBeingWritten();
@@ -699,7 +707,7 @@ const CKeySpans* CDDSurface::KeySpans(uint32_t dwKeyLow, uint32_t dwKeyHigh, lon
         }
         m_pKeySpans->Build(PlaneOf(this), dwKeyLow, dwKeyHigh);
     }
-    if (lMovesPitch) {
+    if (lMovesPitch && !m_pKeySpans->HasMovesFor(lMovesPitch)) {
         m_pKeySpans->PrepareMoves(PlaneOf(this), lMovesPitch);
     }
     return m_pKeySpans.get();

@@ -84,18 +84,20 @@ void CopySpans(const BLTPLANE& dst, const BLTPLANE& src, const BLTJOB& job, cons
     }
 }
 
-// The moves of size class c for source rows [y0, y1) to pD0, where source row y0 column 0 lands;
-// lShift is y0 times the destination pitch (the offsets count from row 0).
+// The moves of size class c for source rows [y0, y1) to uBase, the address where source row 0
+// column 0 would land (the offsets count from row 0). It is an address, not a pointer: with the
+// picture's top cut off it lies before the plane, and only the moves add it back inside. Taken as
+// the base of every move, each is an offset load, a load and a store, with no shift to take off.
 template <int c>
-void RunMoveSize(uint8_t* pD0, const CKeySpans& spans, int y0, int y1, long lShift)
+void RunMoveSize(uintptr_t uBase, const CKeySpans& spans, int y0, int y1)
 {
     constexpr size_t kBytes = (size_t)16 >> c;
     const uint32_t nFirst = spans.MoveFirst(c, y0), nEnd = spans.MoveFirst(c, y1);
     const uint32_t* pDst = spans.MoveTargets(c);
     const uint8_t* pSrc = spans.MoveBytes(c) + (size_t)nFirst * kBytes;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (uint32_t i = nFirst; i < nEnd; i++, pSrc += kBytes) {
-        MoveBytes<kBytes>(pD0 + ((long)pDst[i] - lShift), pSrc);
+        MoveBytes<kBytes>(reinterpret_cast<uint8_t*>(uBase + pDst[i]), pSrc);
     }
 }
 
@@ -158,16 +160,26 @@ void CKeySpans::PrepareMoves(const BLTPLANE& src, long lDstPitch)
     }
     m_lMovesPitch = 0;
     const size_t nRows = m_rowFirst.size() - 1;
-    // The offsets are 32-bit: a destination too tall for them keeps the spans.
-    if (lDstPitch <= 0 || (uint64_t)lDstPitch * nRows > UINT32_MAX) {
+    // The offsets are 32-bit: a destination (or source) too tall for them keeps the spans.
+    if (lDstPitch <= 0 || (uint64_t)lDstPitch * nRows > UINT32_MAX || (uint64_t)src.lPitch * nRows > UINT32_MAX) {
         return;
     }
     // Counted first: grown move by move, the copies of a whole picture's bytes were made again at
     // every doubling, into fresh pages each time.
     size_t nMoves[kMoveSizeCount] = {};
+    size_t nLongRuns = 0;
     for (const KEYSPAN& s : m_spans) {
-        ForEachMove((s.nRight - s.nLeft) * m_nBpp, [&](int c, int) { nMoves[c]++; });
+        const int nBytes = (s.nRight - s.nLeft) * m_nBpp;
+        if (nBytes >= kLongRunBytes) {
+            nLongRuns++;
+        } else {
+            ForEachMove(nBytes, [&](int c, int) { nMoves[c]++; });
+        }
     }
+    m_longRuns.clear();
+    m_longFirst.clear();
+    m_longRuns.reserve(nLongRuns);
+    m_longFirst.reserve(nRows + 1);
     for (int c = 0; c < kMoveSizeCount; c++) {
         m_moveDst[c].clear();
         m_moveBytes[c].clear();
@@ -180,21 +192,30 @@ void CKeySpans::PrepareMoves(const BLTPLANE& src, long lDstPitch)
         for (int c = 0; c < kMoveSizeCount; c++) {
             m_moveFirst[c].push_back((uint32_t)m_moveDst[c].size());
         }
+        m_longFirst.push_back((uint32_t)m_longRuns.size());
         const uint8_t* pRow = src.pBits + (long)y * src.lPitch;
         for (uint32_t i = m_rowFirst[y]; i < m_rowFirst[y + 1]; i++) {
             const KEYSPAN& s = m_spans[i];
             const int nLeftByte = s.nLeft * m_nBpp;
-            AddMoves(pRow + nLeftByte, (uint32_t)(y * lDstPitch + nLeftByte), (s.nRight - s.nLeft) * m_nBpp);
+            const int nBytes = (s.nRight - s.nLeft) * m_nBpp;
+            const uint32_t nDst = (uint32_t)(y * lDstPitch + nLeftByte);
+            if (nBytes >= kLongRunBytes) {
+                m_longRuns.push_back(LONGRUN{nDst, (uint32_t)(y * src.lPitch + nLeftByte), (uint32_t)nBytes});
+            } else {
+                AddMoves(pRow + nLeftByte, nDst, nBytes);
+            }
         }
     }
     for (int c = 0; c < kMoveSizeCount; c++) {
         m_moveFirst[c].push_back((uint32_t)m_moveDst[c].size());
     }
+    m_longFirst.push_back((uint32_t)m_longRuns.size());
     m_lMovesPitch = lDstPitch;
 }
 
 // A span's nBytes from pSrc, landing at nDst, in moves of 16 bytes with the last one ending at the
-// span's end, or two moves of 8 or 4 bytes that meet or overlap, or one of 2 bytes.
+// span's end, or two moves of 8 or 4 bytes that meet or overlap (one when the span is that size),
+// or one of 2 bytes.
 void CKeySpans::AddMoves(const uint8_t* pSrc, uint32_t nDst, int nBytes)
 {
     ForEachMove(nBytes, [&](int c, int nAt) {
@@ -217,7 +238,10 @@ template <typename F> void CKeySpans::ForEachMove(int nBytes, F&& add)
         const int nSize = 16 >> c;
         if (nBytes >= nSize) {
             add(c, 0);
-            add(c, nBytes - nSize);
+            // A span of just the move's size is one move, not the same one twice.
+            if (nBytes > nSize) {
+                add(c, nBytes - nSize);
+            }
             return;
         }
     }
@@ -240,12 +264,16 @@ void RunBltSpans(const BLTPLANE& dst, const BLTPLANE& src, const BLTJOB& job, co
     if (BltCopiesWholeRows(src, job) && spans.HasMovesFor(dst.lPitch)) {
         const int y0 = job.nSrcY + (job.nClipT - job.nDstY);
         const int y1 = y0 + (job.nClipB - job.nClipT);
-        uint8_t* pD0 = dst.pBits + (long)job.nClipT * dst.lPitch + (long)job.nClipL * BytesPerPixel(dst.eKind);
-        const long lShift = (long)y0 * dst.lPitch;
-        RunMoveSize<0>(pD0, spans, y0, y1, lShift);
-        RunMoveSize<1>(pD0, spans, y0, y1, lShift);
-        RunMoveSize<2>(pD0, spans, y0, y1, lShift);
-        RunMoveSize<3>(pD0, spans, y0, y1, lShift);
+        const uint8_t* pD0 = dst.pBits + (long)job.nClipT * dst.lPitch + (long)job.nClipL * BytesPerPixel(dst.eKind);
+        const uintptr_t uBase = reinterpret_cast<uintptr_t>(pD0) - (uintptr_t)((long)y0 * dst.lPitch);
+        RunMoveSize<0>(uBase, spans, y0, y1);
+        RunMoveSize<1>(uBase, spans, y0, y1);
+        RunMoveSize<2>(uBase, spans, y0, y1);
+        RunMoveSize<3>(uBase, spans, y0, y1);
+        const LONGRUN* pRuns = spans.LongRuns();
+        for (uint32_t i = spans.LongRunFirst(y0), nEnd = spans.LongRunFirst(y1); i < nEnd; i++) {
+            std::memcpy(reinterpret_cast<uint8_t*>(uBase + pRuns[i].nDst), src.pBits + pRuns[i].nSrc, pRuns[i].nBytes);
+        }
         return;
     }
     if (BytesPerPixel(dst.eKind) == 2) {

@@ -1,7 +1,7 @@
 // The run form of a colour-keyed picture: for each row, the spans of pixels that are not key
 // colour; a keyed blit at the same scale copies these and never looks at the key runs. Blits of
 // whole rows also get the spans as lists of fixed-size moves made for the destination's pitch,
-// which copy without a branch per span.
+// which copy without a branch per span (the long spans as one memcpy each).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,15 @@ struct KEYSPAN {
 
 // The move sizes: 16, 8, 4 and 2 bytes.
 constexpr int kMoveSizeCount = 4;
+// Spans of this many bytes or more go whole through memcpy instead of as moves: its 32-byte moves
+// and one call cost fewer instructions than a 16-byte move with its offset for every 16 bytes.
+constexpr int kLongRunBytes = 256;
+
+// A long span of a whole-row blit: its bytes at nSrc in the source plane land at nDst (counted as
+// a move's offset).
+struct LONGRUN {
+    uint32_t nDst, nSrc, nBytes;
+};
 
 class CKeySpans {
 public:
@@ -41,6 +50,9 @@ public:
     uint32_t MoveFirst(int c, int y) const { return m_moveFirst[c][(size_t)y]; }
     const uint32_t* MoveTargets(int c) const { return m_moveDst[c].data(); }
     const uint8_t* MoveBytes(int c) const { return m_moveBytes[c].data(); }
+    // The long spans, in row order; source row y's start at index LongRunFirst(y).
+    uint32_t LongRunFirst(int y) const { return m_longFirst[(size_t)y]; }
+    const LONGRUN* LongRuns() const { return m_longRuns.data(); }
 
 private:
     void AddMoves(const uint8_t* pSrc, uint32_t nDst, int nBytes);
@@ -56,12 +68,14 @@ private:
     std::vector<uint32_t> m_moveDst[kMoveSizeCount];
     std::vector<uint8_t> m_moveBytes[kMoveSizeCount];
     std::vector<uint32_t> m_moveFirst[kMoveSizeCount];
+    std::vector<LONGRUN> m_longRuns;
+    std::vector<uint32_t> m_longFirst;
     long m_lMovesPitch = 0;  // 0: no moves made
 };
 
 // A keyed blit of the job through the source's spans: the same pixels as RunBlt. Serves jobs at the
 // same scale, without left-right mirroring, between planes of one kind (BltServedBySpans).
 bool BltServedBySpans(const BLTPLANE& dst, const BLTPLANE& src, const BLTJOB& job);
-// Whether the job copies whole source rows top down, where moves serve it.
+// Whether the job copies whole source rows top down, where moves (and long runs) serve it.
 bool BltCopiesWholeRows(const BLTPLANE& src, const BLTJOB& job);
 void RunBltSpans(const BLTPLANE& dst, const BLTPLANE& src, const BLTJOB& job, const CKeySpans& spans);

@@ -95,14 +95,14 @@ void CPendingFill::Defer(const BLTPLANE& plane, int l, int t, int r, int b, uint
     m_nRight = r;
     m_nBottom = b;
     m_dwRaw = dwRaw;
+    const int tx0 = l / kTileW, tx1 = (r - 1) / kTileW;
     m_nWaiting = 0;
     for (int ty = t / kTileH; ty <= (b - 1) / kTileH; ty++) {
         uint8_t* pRow = m_waiting.data() + (size_t)ty * m_nCols;
-        for (int tx = l / kTileW; tx <= (r - 1) / kTileW; tx++) {
-            pRow[tx] = 1;
-            m_nWaiting++;
-        }
+        std::fill(pRow + tx0, pRow + tx1 + 1, (uint8_t)1);
+        m_nWaiting += tx1 - tx0 + 1;
     }
+    m_nTiles = m_nWaiting;
 }
 
 void CPendingFill::Apply(const BLTPLANE& plane)
@@ -120,6 +120,13 @@ void CPendingFill::BeforeWrite(const BLTPLANE& plane, int l, int t, int r, int b
         return;
     }
     if (!m_nWaiting) {
+        return;
+    }
+    // An opaque write over all of the fill (the frame's far background over its clear) hides every
+    // tile: none is looked at one by one.
+    if (bOpaque && l == m_nLeft && t == m_nTop && r == m_nRight && b == m_nBottom) {
+        std::fill(m_waiting.begin(), m_waiting.end(), (uint8_t)0);
+        m_nWaiting = 0;
         return;
     }
     // A write that is not opaque hides nothing: its tiles are done whole.
@@ -160,7 +167,8 @@ bool CPendingFill::IsAllWaiting(int l, int t, int r, int b) const
     if (!m_nWaiting || l < m_nLeft || t < m_nTop || r > m_nRight || b > m_nBottom) {
         return false;
     }
-    if (l >= r || t >= b) {
+    // While no tile has stopped waiting, all of the fill's rectangle waits.
+    if (l >= r || t >= b || m_nWaiting == m_nTiles) {
         return true;
     }
     for (int ty = t / kTileH; ty <= (b - 1) / kTileH; ty++) {

@@ -46,6 +46,7 @@ private:
     std::vector<uint8_t> m_colHidden;  // BeforeWrite's: per column of tiles, whether it is hidden
     int m_nCols = 0, m_nRows = 0;
     int m_nWaiting = 0;  // tiles waiting
+    int m_nTiles = 0;  // tiles of the fill's rectangle, all waiting when it was deferred
     int m_nLeft = 0, m_nTop = 0, m_nRight = 0, m_nBottom = 0;  // the fill's rectangle
     uint32_t m_dwRaw = 0;
 };

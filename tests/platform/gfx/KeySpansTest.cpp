@@ -159,6 +159,18 @@ TEST(KeySpansTest, EveryPlacementAndClipMatchesTheGeneralBlit)
 }
 
 // The spans of a known row: runs of each length from 1 to 4 and at both ends.
+// Spans of kLongRunBytes and more go through memcpy in whole-row blits: runs up to some 140 pixels
+// of 16 bits and 70 of 32 give long spans, short ones and both on one row.
+TEST(KeySpansTest, LongSpansMatchTheGeneralBlit)
+{
+    TESTPLANE src16 = MakePlane(150, 5, PK_R5G6B5, 2);
+    PaintSprite(src16.plane, kKey, kKey, 140, 13);
+    CheckEveryPlacement(src16.plane, RECT{0, 0, 150, 5}, kKey, kKey, 160, 7, "long 16-bit spans");
+    TESTPLANE src32 = MakePlane(75, 4, PK_A8R8G8B8);
+    PaintSprite(src32.plane, 0x0000FF00u, 0x0000FF00u, 70, 13);
+    CheckEveryPlacement(src32.plane, RECT{0, 0, 75, 4}, 0x0000FF00u, 0x0000FF00u, 80, 6, "long 32-bit spans");
+}
+
 TEST(KeySpansTest, SpansAreTheRunsOfOtherColours)
 {
     const uint16_t row[] = {1, kKey, 2, 3, kKey, kKey, 4, 5, 6, kKey, kKey, kKey, 7, 8, 9, 10};
