@@ -1480,10 +1480,11 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
 
 // A span of more than 8 pixels of a texture wrapped by mask, without depth or (kDepth) tested
 // against pDepth's: its part that may be other than black, eight pixels at a time. A span along
-// one texel row comes already narrowed to its row's part. Kept out of line: the short spans are
-// most.
+// one texel row comes already narrowed to its row's part. Inline in the row loop: a call for each
+// span cost a boss's smoke and a burst's sparks more than the larger loop, their spans being short,
+// and the eight-pixel constants stay where the row loop keeps them.
 template <int kMode, bool kDepth>
-[[gnu::noinline]] void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
+[[gnu::always_inline]] inline void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
                                         int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
     int nLo = 0, nHi = n;
