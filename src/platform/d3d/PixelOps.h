@@ -553,6 +553,7 @@ struct SPANSIMD {
     __m128i color[3], spec[3];
     __m128i keyMask, key;
     bool bLit, bKey;
+    bool bSpecular;  // a specular colour other than black is added
     bool bSum565;  // an RGB565 texel, white and no specular: added, the fields simply add (AddSat565x8)
     bool b555;     // an X1R5G5B5 or A1R5G5B5 texel
     bool bSum555;  // the same for such a texel (AddSat555x8)
@@ -576,6 +577,7 @@ inline SPANSIMD MakeSpanSimd(const PIXELSTATE& ps, uint32_t r, uint32_t g, uint3
         k.spec[i] = _mm_set1_epi16((short)spec[i]);
     }
     k.bLit = (r & g & b) != 255;  // x * 255 / 255 is x
+    k.bSpecular = (sr | sg | sb) != 0;
     k.bSum565 = !k.bLit && (sr | sg | sb) == 0 && ps.nTexShift[0] == 11 && ps.nTexBits[0] == 5 &&
                 ps.nTexShift[1] == 5 && ps.nTexBits[1] == 6 && ps.nTexShift[2] == 0 && ps.nTexBits[2] == 5;
     k.b555 = ps.nTexShift[0] == 10 && ps.nTexBits[0] == 5 && ps.nTexShift[1] == 5 && ps.nTexBits[1] == 5 &&
@@ -685,14 +687,14 @@ enum SHADEMODE {
 };
 
 // A texel channel c widened to 8 bits, times channel i of the colour, plus that of the highlight colour;
-// kLit: the colour is known not to be white.
+// kLit: the colour is known not to be white and the highlight colour to be black, which adds nothing.
 template <bool kLit = false>
 inline __m128i LitChannel(const SPANSIMD& k, __m128i c, int i)
 {
     if (kLit || k.bLit) {
         c = Mul255x8(c, k.color[i]);
     }
-    return _mm_adds_epu8(c, k.spec[i]);
+    return kLit ? c : _mm_adds_epu8(c, k.spec[i]);
 }
 
 // Channel i of eight texels widened to 8 bits, times the colour, plus the specular colour.
@@ -710,7 +712,7 @@ constexpr bool MultipliesColour(int kMode)
 }
 
 // Eight pixels of ShadeSpanTexModulate's arithmetic for a constant colour, before key and depth;
-// kLit: the colour is known not to be white.
+// kLit: the colour is known not to be white, the highlight colour to be black.
 template <int kMode, bool kLit = false>
 [[gnu::always_inline]] inline __m128i ShadeEight(const SPANSIMD& k, __m128i raw, __m128i dst)
 {
@@ -1278,7 +1280,7 @@ struct SPANDEPTH {
 // their raw texels; where the row holds all eight they are read whole and written back with only
 // the span's changed. With kDepth they are tested against the depths from dz.pZ + i on. kPlain:
 // k is known to have no key and, where the mode multiplies by it (MultipliesColour), a colour
-// other than white.
+// other than white and no highlight colour.
 template <int kMode, bool kDepth = false, bool kPlain = false>
 [[gnu::always_inline]] inline void ShadeGroup(const SPANSIMD& k, uint16_t* pD, __m128i raw, int n, bool bRoom,
                                               const SPANDEPTH* pDepth = nullptr, int i = 0, int x = 0)
@@ -1478,10 +1480,11 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
 
 // A span of more than 8 pixels of a texture wrapped by mask, without depth or (kDepth) tested
 // against pDepth's: its part that may be other than black, eight pixels at a time. A span along
-// one texel row comes already narrowed to its row's part. Kept out of line: the short spans are
-// most.
+// one texel row comes already narrowed to its row's part. Inline in the row loop: a call for each
+// span cost a boss's smoke and a burst's sparks more than the larger loop, their spans being short,
+// and the eight-pixel constants stay where the row loop keeps them.
 template <int kMode, bool kDepth>
-[[gnu::noinline]] void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
+[[gnu::always_inline]] inline void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
                                         int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
     int nLo = 0, nHi = n;
@@ -1500,10 +1503,10 @@ template <int kMode, bool kDepth>
             pDepth = &depth;
         }
     }
-    // Most spans have no key and a colour that is not white, or one the mode does not multiply by:
-    // their groups then do not look at either.
+    // Most spans have no key and a colour that is not white, without a highlight, or one the mode
+    // does not multiply by: their groups then look at none of these.
     const SPANSIMD& k = *ts.pK;
-    if (!k.bKey && (k.bLit || !MultipliesColour(kMode))) {
+    if (!k.bKey && ((k.bLit && !k.bSpecular) || !MultipliesColour(kMode))) {
         ShadeRunWrapped<kMode, false, kDepth, true>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
     } else {
         ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);

@@ -153,6 +153,18 @@ protected:
         CRasterizer::EnableFastPaths(true);
     }
 
+    // The world matrix: scaled, then turned by fAngle, then moved to (x, y).
+    void Place(float fAngle, float fScaleX, float fScaleY, float x, float y)
+    {
+        D3DXMATRIX mTurn, mScale, mMove, m;
+        D3DXMatrixRotationZ(&mTurn, fAngle);
+        D3DXMatrixScaling(&mScale, fScaleX, fScaleY, 1.0f);
+        D3DXMatrixTranslation(&mMove, x, y, 0.0f);
+        D3DXMatrixMultiply(&m, &mScale, &mTurn);
+        D3DXMatrixMultiply(&m, &m, &mMove);
+        m_pDev->SetTransform(D3DTRANSFORMSTATE_WORLD, &m);
+    }
+
     // TurnedAndScaledQuadsDrawnAsTheGeneralPathDrawsThem on a glow of the given kind and size.
     void TurnedAndScaled(PIXELKIND eKind, int w, int h);
 
@@ -248,24 +260,78 @@ void BlackSkipTest::TurnedAndScaled(PIXELKIND eKind, int w, int h)
             [&] {
                 Additive(true, false, false, false, nTurn >= 16);
                 for (int i = 0; i < 6; i++) {
-                    D3DXMATRIX mTurn, mScale, mMove, m;
-                    D3DXMatrixRotationZ(&mTurn, fAngle + (float)i * 0.07f);
-                    D3DXMatrixScaling(&mScale, 1.0f + 0.3f * (float)(i % 3), 1.0f - 0.2f * (float)(i % 2), 1.0f);
-                    D3DXMatrixTranslation(&mMove, 60.0f + 100.0f * (float)i, -80.0f - 60.0f * (float)(i % 4), 0.0f);
-                    D3DXMatrixMultiply(&m, &mScale, &mTurn);
-                    D3DXMatrixMultiply(&m, &m, &mMove);
-                    m_pDev->SetTransform(D3DTRANSFORMSTATE_WORLD, &m);
+                    Place(fAngle + (float)i * 0.07f, 1.0f + 0.3f * (float)(i % 3), 1.0f - 0.2f * (float)(i % 2),
+                          60.0f + 100.0f * (float)i, -80.0f - 60.0f * (float)(i % 4));
                     Draw(-48, -36, 48, 36, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0);
                     if (HasFatalFailure()) {
                         return;
                     }
                 }
-                D3DXMATRIX m;
-                m_pDev->SetTransform(D3DTRANSFORMSTATE_WORLD, D3DXMatrixIdentity(&m));
+                Place(0.0f, 1.0f, 1.0f, 0.0f, 0.0f);
             },
             &general, &fast);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(general == fast) << "angle " << fAngle << (nTurn >= 16 ? " shadow" : "");
+    }
+}
+
+// Random quads as the bursts and the bosses' smoke draw them: added, one colour all over (white, a
+// grey, a colour, black; with a highlight or without), scaled up and down, moved by fractions of a
+// pixel, mostly square to the screen, some turned, some mirrored or starting anywhere in a texture
+// wrapped by mask, some hanging over the screen's edges; with and without key and a depth test.
+TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
+{
+    struct TEX {
+        PIXELKIND eKind;
+        int w, h;
+    };
+    uint32_t nSeed = 2024;
+    auto fraction = [&nSeed] { return (float)(Next(&nSeed) % 65536u) / 65536.0f; };
+    const D3DCOLOR colours[] = {0xFFFFFFFF, RGBA_MAKE(140, 140, 140, 255), RGBA_MAKE(230, 140, 60, 255),
+                                RGBA_MAKE(255, 255, 254, 255), RGBA_MAKE(0, 0, 0, 255)};
+    for (const TEX& t : {TEX{PK_X1R5G5B5, 64, 64}, TEX{PK_X1R5G5B5, 32, 32}, TEX{PK_R5G6B5, 32, 16},
+                         TEX{PK_A1R5G5B5, 16, 64}}) {
+        SCOPED_TRACE(t.eKind);
+        MakeGlow(t.eKind, t.w, t.h, nSeed, t.h / 8, t.h / 8);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int nRound = 0; nRound < 24; nRound++) {
+            const uint32_t nState = Next(&nSeed);
+            const bool bZ = nState % 3 == 0, bKey = nState / 3 % 4 == 0, bSpecular = nState / 12 % 3 == 0;
+            std::vector<uint16_t> general, fast;
+            const uint32_t nRoundSeed = nSeed;
+            BothWays(
+                [&] {
+                    nSeed = nRoundSeed;
+                    Additive(bZ, false, bKey, bSpecular);
+                    for (int i = 0; i < 10; i++) {
+                        const D3DCOLOR c = colours[Next(&nSeed) % 5];
+                        const uint32_t nSpec = Next(&nSeed);
+                        const D3DCOLOR spec = nSpec % 2 ? RGB_MAKE(nSpec / 2 % 40, 0, nSpec / 80 % 40) : 0;
+                        const bool bTurned = Next(&nSeed) % 4 == 0;
+                        const float fScaleX = 0.2f + 2.8f * fraction();
+                        const float fScaleY = Next(&nSeed) % 2 ? fScaleX : 0.2f + 2.8f * fraction();
+                        const float fAngle = bTurned ? 6.3f * fraction() : 0.0f;
+                        const float x = -60.0f + 760.0f * fraction();
+                        Place(fAngle, fScaleX, fScaleY, x, 60.0f - 600.0f * fraction());
+                        const float u0 = Next(&nSeed) % 2 ? 0.0f : 4.0f * fraction() - 2.0f;
+                        const float v0 = Next(&nSeed) % 2 ? 0.0f : 4.0f * fraction() - 2.0f;
+                        const float fDir = Next(&nSeed) % 4 == 0 ? -1.0f : 1.0f;
+                        Draw(-32, -32, 32, 32, u0, v0, u0 + fDir, v0 + 1.0f, c, c, spec);
+                        if (HasFatalFailure()) {
+                            return;
+                        }
+                    }
+                    Place(0.0f, 1.0f, 1.0f, 0.0f, 0.0f);
+                },
+                &general, &fast);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_TRUE(general == fast) << "round " << nRound;
+            Background();
+            EXPECT_GT(Changed(Snapshot(), fast), 200u) << "round " << nRound;
+        }
+        m_pDev->SetTexture(0, nullptr);
+        m_pTex->Release();
+        m_pTex = nullptr;
     }
 }
 
