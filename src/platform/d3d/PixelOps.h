@@ -1978,20 +1978,19 @@ struct RAMPWALK {
     int nAdded;      // pixels from the next on taken by float adds whatever their values (see NextGreys)
     __m128i first4;  // 0 to 3 steps of the bit patterns, and four steps, while nLeft lasts
     __m128i step4;
+    RAMPPLAN* pPlans;  // kRampPlans plans kept from span to span (GREYRECORDS::plans), or null
 };
 
-// How far the walk steps exactly from w.nBits on. A zero, a denormal, an infinity or a NaN, a tie
-// from an odd value and a step that leaves the binade at once are taken one pixel at a time, by a
-// float add.
-inline void PlanRamp(RAMPWALK& w)
+// How the walk's bit patterns step by float adds of the step bits nStep from a value of sign and
+// exponent nKey (exponent neither 0 nor 255): by nUlps units of its last place each add, found from
+// nKey and nStep alone, and kept (RAMPPLAN::nKey) for the next span of a triangle, whose step is the
+// same. A step of an odd number of half units (a tie) steps so only from an even value; a step that
+// leaves the binade at once does not step so at all.
+[[gnu::noinline]] inline RAMPPLAN RampPlanOf(uint32_t nKey, uint32_t nStep)
 {
-    w.nUlps = 0;
-    w.nLeft = 1;
-    const uint32_t v = w.nBits, d = BitsOfFloat(w.fStep);
-    const int e = (int)(v >> 23 & 0xFF);
-    if (e == 0 || e == 0xFF) {
-        return;
-    }
+    RAMPPLAN p = {nStep, nKey, 0, RAMP_NONE};
+    const uint32_t d = nStep;
+    const int e = (int)(nKey & 0xFF);
     int ed = (int)(d >> 23 & 0xFF);
     int64_t md = d & 0x7FFFFF;
     if (ed == 0) {
@@ -2001,12 +2000,12 @@ inline void PlanRamp(RAMPWALK& w)
     }
     // |d| / u is md * 2^(ed - e), rounded to a whole number of units as the sum rounds.
     const int nShift = e - ed;
-    const bool bShrinks = (v ^ d) >> 31;
-    const int64_t m = (v & 0x7FFFFF) | 0x800000;
+    const bool bShrinks = ((nKey >> 8) ^ (d >> 31)) & 1;
     int64_t s = 0;
+    int nKind = RAMP_STEPS;
     if (nShift <= 0) {
         if (nShift < -1 || ed == 0xFF) {
-            return;
+            return p;
         }
         s = md << -nShift;
     } else if (nShift < 26) {
@@ -2015,9 +2014,7 @@ inline void PlanRamp(RAMPWALK& w)
         if (r == half) {
             // A tie rounds to the even one of m + t and m + t + 1, t the step's whole units below
             // it: from an even m that is the same even step every time; an odd m takes one add.
-            if (m & 1) {
-                return;
-            }
+            nKind = RAMP_EVEN_STEPS;
             const int64_t t = bShrinks ? -s - 1 : s;
             s = (t & 1) ? t + 1 : t;
             s = bShrinks ? -s : s;
@@ -2027,6 +2024,37 @@ inline void PlanRamp(RAMPWALK& w)
     if (bShrinks) {
         s = -s;  // the magnitude shrinks
     }
+    p.nUlps = (int32_t)s;
+    p.nKind = nKind;
+    return p;
+}
+
+// How far the walk steps exactly from w.nBits on. A zero, a denormal, an infinity or a NaN, a tie
+// from an odd value and a step that leaves the binade at once are taken one pixel at a time, by a
+// float add.
+inline void PlanRamp(RAMPWALK& w)
+{
+    w.nUlps = 0;
+    w.nLeft = 1;
+    const uint32_t v = w.nBits, nKey = v >> 23, nStep = BitsOfFloat(w.fStep);
+    if ((nKey & 0xFF) == 0 || (nKey & 0xFF) == 0xFF) {
+        return;
+    }
+    RAMPPLAN p;
+    if (w.pPlans) {
+        RAMPPLAN& kept = w.pPlans[nKey & (kRampPlans - 1)];
+        if (kept.nKey != nKey || kept.nStep != nStep) {
+            kept = RampPlanOf(nKey, nStep);
+        }
+        p = kept;
+    } else {
+        p = RampPlanOf(nKey, nStep);
+    }
+    const int64_t m = (v & 0x7FFFFF) | 0x800000;
+    if (p.nKind == RAMP_NONE || (p.nKind == RAMP_EVEN_STEPS && (m & 1))) {
+        return;
+    }
+    const int64_t s = p.nUlps;
     // The sum stays inside the binade while the magnitude in units, m + j * s, is within
     // [2^23 + 1, 2^24 - 1]: the exact sum is then within half a unit of it and inside too.
     int64_t q = m > (1 << 23) ? 1 << 30 : 0;  // a zero step keeps v, unless v is the binade's least
@@ -2060,9 +2088,9 @@ inline __m128i AddRamp(RAMPWALK& w)
 
 // The rounded values (Rounded8) of the next eight pixels of the walk. Eight that lie inside a
 // stretch with the pixel after them are worked out side by side; the others, those near 0, and the
-// first nAdded pixels (a span too short for a plan, some hundred instructions, to pay) are added as
+// first nAdded pixels (a span too short for a plan and its set-up to pay) are added as
 // the general loop adds them.
-inline __m128i NextGreys(RAMPWALK& w)
+[[gnu::always_inline]] inline __m128i NextGreys(RAMPWALK& w)
 {
     if (w.nLeft == 0 && w.nAdded <= 0 && !(std::fabs(FloatOfBits(w.nBits)) < w.fNear)) {
         PlanRamp(w);
@@ -2115,6 +2143,36 @@ inline bool GreyAddsFollow(const GREYRECORDS& g)
 // grey too, and nRest holds only the alpha.
 constexpr uint64_t kGreySpecular = 1;
 
+// What a whole span of greys does, found without walking them: nothing (every grey adds 0 to a
+// target kept as it is), white (every grey adds 255), or each pixel its own.
+enum GREYSPANFATE { GREYFATE_EACH, GREYFATE_NOTHING, GREYFATE_WHITE };
+
+// How far past a grey k a value may be found and still be taken as rounding to k (GREYRECORDS::fZeroTop
+// and fFullFrom), and the size past which a span's values are not looked at.
+constexpr float kGreyFateRoom = 1.0f / 16;
+constexpr float kGreyFateFar = 511.0f;
+
+// The fate of n greys from fStart on by float adds of fStep (both finite), from the first value and
+// the last one's exact sum fStart + (n - 1) * fStep, between which every exact sum lies. Each add
+// rounds by at most 2^-24 of its sum, so the walk's j-th value lies within n * 2^-24 * 512 < 1/8 of
+// fStart + j * fStep while n is below 4096 and the sums below 511 in size (which the last one's float
+// sum, off by less than 2^-13, tells); a value at most k + 1/4 rounds (Rounded8: 0.5 added, then
+// cut) to at most k, and one at least k - 1/4 to at least k, for k from 0 to 255: below 0 and past
+// 255 values are clamped to them. So k + kGreyFateRoom and k - kGreyFateRoom leave room enough.
+template <bool kKeeps>
+[[gnu::always_inline]] inline GREYSPANFATE GreySpanFate(const GREYRECORDS& g, float fStart, float fStep, int n)
+{
+    const float fLast = fStart + (float)(n - 1) * fStep;
+    const float fLo = std::min(fStart, fLast), fHi = std::max(fStart, fLast);
+    if (kKeeps && fHi <= g.fZeroTop && fLo > -kGreyFateFar && n < 4096) {
+        return GREYFATE_NOTHING;
+    }
+    if (fLo >= g.fFullFrom && fHi < kGreyFateFar && n < 4096) {
+        return GREYFATE_WHITE;
+    }
+    return GREYFATE_EACH;
+}
+
 // FindGreys past its first look: the states changed, or the bytes nRest.
 [[gnu::noinline]] inline const GREYRECORDS& FindGreysAgain(const PIXELSTATE& ps, uint64_t nRest)
 {
@@ -2144,6 +2202,15 @@ constexpr uint64_t kGreySpecular = 1;
                    std::equal(w + REC_MUL, w + REC_MUL + 3, g.wMul);
         g.wAdd[i] = w[REC_ADD];
     }
+    int nZeroTop = -1, nFullFrom = 256;
+    while (nZeroTop < 255 && g.wAdd[nZeroTop + 1] == 0) {
+        nZeroTop++;
+    }
+    while (nFullFrom > 0 && g.wAdd[nFullFrom - 1] == 255) {
+        nFullFrom--;
+    }
+    g.fZeroTop = nZeroTop >= 0 ? (float)nZeroTop + kGreyFateRoom : -kGreyFateFar;
+    g.fFullFrom = nFullFrom <= 255 ? (float)nFullFrom - kGreyFateRoom : kGreyFateFar;
     g.nTerms = GREYADD_TABLE;
     if (GreyAddsFollow<GREYADD_SQUARE>(g)) {
         g.nTerms = GREYADD_SQUARE;
@@ -2205,22 +2272,32 @@ inline GREYSPAN GreySpanOf(const PIXELSTATE& ps, const float* at, const float* d
 constexpr int kPlannedRamp = 40;
 
 // The greys of span [x0, x1) of row y, walked from at by dx, blended from their adds eight at a
-// time: worked out by the terms kTerms (GREYRECORDS::nTerms), or looked up.
+// time: worked out by the terms kTerms (GREYRECORDS::nTerms), or looked up. A span whose greys all
+// add 0 to a kept target is left as it is, and one whose greys all add 255 turns white.
 template <bool kKeeps, int kTerms>
 inline void BlendGreys(const PIXELSTATE& ps, const GREYRECORDS& g, int y, int x0, int x1, const float* at,
                        const float* dx)
 {
+    const GREYSPANFATE eFate = GreySpanFate<kKeeps>(g, at[ATTR_R], dx[ATTR_R], x1 - x0);
+    if (eFate == GREYFATE_NOTHING) {
+        return;
+    }
     const __m128i mul[3] = {_mm_set1_epi16((short)g.wMul[0]), _mm_set1_epi16((short)g.wMul[1]),
                             _mm_set1_epi16((short)g.wMul[2])};
     const __m128i black = _mm_set1_epi16((short)g.wAdd[0]);
     uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
     const int n = x1 - x0;
     RAMPWALK walk = {dx[ATTR_R], 8.0f * std::fabs(dx[ATTR_R]), BitsOfFloat(at[ATTR_R]), 0, 0,
-                     n < kPlannedRamp ? n : 0, _mm_setzero_si128(), _mm_setzero_si128()};
+                     n < kPlannedRamp ? n : 0, _mm_setzero_si128(), _mm_setzero_si128(), g.plans};
     // Where the row goes on for eight pixels past the span, its last few pixels are read and
     // written as a whole group, those past the span written back as they were. The walk's lanes
     // past the span hold greys too, which the table has.
     const bool bRoom = x1 + 7 <= ps.lTargetPitch;
+    if (eFate == GREYFATE_WHITE) {
+        ByEights(
+            pD, nullptr, nullptr, n, false, [](__m128i& d, __m128i&, __m128i) { d = _mm_set1_epi16(-1); }, bRoom);
+        return;
+    }
     ByEights(
         pD, nullptr, nullptr, n, false,
         [&](__m128i& d, __m128i&, __m128i) {

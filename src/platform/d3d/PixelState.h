@@ -30,8 +30,24 @@ constexpr int kRecordStates = 14;  // the states a record is found from
 // adds the same wAdd to each channel and multiplies the target by the same wMul whatever the grey,
 // as an added disc's do; a span of greys is then blended from wAdd alone. nTerms: the terms (bits
 // below) which, added to black's add wAdd[0] and held at 255, give every grey's add, as they do for a
-// disc; GREYADD_TABLE where none do, and the adds are looked up.
+// disc; GREYADD_TABLE where none do, and the adds are looked up. fZeroTop: a float value that every
+// value up to it, and a little past, rounds to a grey that adds 0; fFullFrom: one from which on every
+// value, and a little before, rounds to a grey that adds 255, which saturates every channel whatever
+// the target (see GreySpanFate). Each is out of the greys' range where no such grey is.
 enum { GREYADD_TABLE = 0, GREYADD_GREY = 1, GREYADD_SQUARE = 2 };
+
+// How a grey's float steps by adds of the step bits nStep from values of sign and exponent nKey (see
+// RampPlanOf): nUlps units of their last place an add, from every value (RAMP_STEPS), from the even
+// ones only (RAMP_EVEN_STEPS), or not by any one number (RAMP_NONE).
+enum { RAMP_NONE, RAMP_STEPS, RAMP_EVEN_STEPS };
+
+struct RAMPPLAN {
+    uint32_t nStep;
+    uint32_t nKey;
+    int32_t nUlps;
+    int nKind;
+};
+constexpr int kRampPlans = 16;  // kept by the exponent's low bits: a span's greys cross a few binades
 
 struct GREYRECORDS {
     uint64_t nState;
@@ -40,8 +56,13 @@ struct GREYRECORDS {
     bool bFound;
     bool bPlain;
     int nTerms;
+    float fZeroTop, fFullFrom;
     uint16_t wMul[3];
     uint16_t wAdd[256];
+    // The walks' plans, which depend on the step and the binade alone: the rows of a triangle share
+    // the step, and each row's walk finds the plans the rows before it found. No key of exponent 0 is
+    // looked up, and the zeros these start as would be no plan anyway (RAMP_NONE adds instead).
+    mutable RAMPPLAN plans[kRampPlans];
 };
 
 // Pixel state derived from the render and stage states for one draw.

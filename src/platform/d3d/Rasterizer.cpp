@@ -662,6 +662,33 @@ void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
 }
 
 #if defined(__SSE2__)
+// The rows of a grey triangle (GreyRowsOf), each span blended by kBlend (a direct call), or by blend
+// where kBlend is null, or shaded by ShadeSpan where its red is not finite. The blends read red alone,
+// so only its group of attributes is found for a row; a span that goes by ShadeSpan finds them all,
+// by the same float operations as the row would have.
+template <GREYBLEND kBlend>
+void ShadeGreyRows(const PIXELSTATE& ps, const ROWS& rowsIn, TEXSPANS& ts, const GREYRECORDS& g, GREYBLEND blend)
+{
+    ROWS rows = rowsIn;
+    const unsigned nGroups = rows.nGroups;
+    rows.nGroups = 1u << (ATTR_R / 4);
+    const PLANES& pl = *rows.pPlanes;
+    ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) {
+        if (std::isfinite(at[ATTR_R])) {
+            if constexpr (kBlend == nullptr) {
+                blend(ps, g, y, x0, x1, at, pl.dx);
+            } else {
+                kBlend(ps, g, y, x0, x1, at, pl.dx);
+            }
+        } else {
+            RowStart(pl, (float)x0 + 0.5f - pl.x0, (float)y + 0.5f - pl.y0, at, nGroups);
+            ShadeSpan(ps, ts, y, x0, x1, at, pl.dx);
+        }
+    });
+}
+#endif
+
+#if defined(__SSE2__)
 // The rows of a triangle of one colour throughout on a texture wrapped by mask, without depth or
 // (kDepth) tested and not written, its spans shaded in mode kMode. Each span finds its texture
 // coordinates (and depth) itself, at once, and looks at its texel row from the texel position it
@@ -1206,15 +1233,17 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
         break;
     default:
 #if defined(__SSE2__)
-        // A boss's explosion disc: what its spans' greys go by is found once for the triangle.
+        // A boss's explosion disc: what its spans' greys go by is found once for the triangle. The
+        // disc's greys and the effects' fans, added, are blended by a direct call.
         if (const GREYRECORDS* pGreys = nullptr; const GREYBLEND blend = GreyRowsOf(ps, pl.base, pl.dx, pl.dy, &pGreys)) {
-            ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) {
-                if (std::isfinite(at[ATTR_R])) {
-                    blend(ps, *pGreys, y, x0, x1, at, pl.dx);
-                } else {
-                    ShadeSpan(ps, ts, y, x0, x1, at, pl.dx);
-                }
-            });
+            constexpr int kBoth = GREYADD_SQUARE | GREYADD_GREY;
+            if (blend == BlendGreys<true, GREYADD_SQUARE>) {
+                ShadeGreyRows<BlendGreys<true, GREYADD_SQUARE>>(ps, rows, ts, *pGreys, blend);
+            } else if (blend == BlendGreys<true, kBoth>) {
+                ShadeGreyRows<BlendGreys<true, kBoth>>(ps, rows, ts, *pGreys, blend);
+            } else {
+                ShadeGreyRows<nullptr>(ps, rows, ts, *pGreys, blend);
+            }
             break;
         }
 #endif

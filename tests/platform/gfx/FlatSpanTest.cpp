@@ -499,19 +499,100 @@ TEST(GreySpanTest, GreyRampsShadeAsTheGeneralLoopShadesThem)
                               1u << (GREYADD_SQUARE | GREYADD_GREY));
 }
 
+// Random grey fans as a boss's explosion disc and the effects' fans are drawn (added, the texture
+// argument reading the diffuse colour, the highlight colour the grey itself or fixed; now and then
+// mixed by alpha), their greys often near those that add nothing and those that saturate, over a
+// target with white patches: with the fast paths on and off every pixel must be the same.
+TEST_F(FlatSpanTest, RandomGreyFansMatchTheGeneralPath)
+{
+    const std::vector<uint16_t> zProbe(640 * 480, 0xFFFF);
+    const uint32_t greys[] = {0, 1, 11, 12, 13, 40, 128, 156, 157, 158, 200, 254, 255};
+    uint32_t nSeed = 777;
+    const auto grey = [&] {
+        const uint32_t r = NextRandom(&nSeed);
+        return r % 3 == 0 ? r / 3 % 256 : greys[r / 3 % std::size(greys)];
+    };
+    size_t nChanged = 0, nWhite = 0;
+    for (int nCase = 0; nCase < 48; nCase++) {
+        const bool bModulate = NextRandom(&nSeed) % 3 != 0;
+        const int nSpecular = (int)(NextRandom(&nSeed) % 3);  // none, the grey, a fixed colour
+        const uint32_t nBlend = NextRandom(&nSeed) % 8;  // ONE / ONE mostly
+        const uint32_t a = nBlend < 6 ? 255 : NextRandom(&nSeed) % 256;
+        const uint32_t nFixed = grey();
+        const int nRim = 3 + (int)(NextRandom(&nSeed) % 40);
+        const bool bBlackRim = NextRandom(&nSeed) % 2 == 0;
+        const float cx = (float)(NextRandom(&nSeed) % 840) - 100.0f, cy = (float)(NextRandom(&nSeed) % 680) - 100.0f;
+        const float fRadius = 2.0f + (float)(NextRandom(&nSeed) % 4000) / 10.0f;
+        std::vector<D3DLVERTEX> v((size_t)nRim + 2);
+        for (size_t i = 0; i < v.size(); i++) {
+            const float fAngle = (float)i * 6.2831853f / (float)nRim;
+            const float r = i == 0 ? 0.0f : fRadius;
+            const uint32_t c = i == 0 || !bBlackRim ? grey() : 0;
+            v[i] = D3DLVERTEX{};
+            v[i].x = cx + r * std::cos(fAngle);
+            v[i].y = -(cy + r * std::sin(fAngle));
+            v[i].color = a << 24 | c * 0x010101u;
+            v[i].specular = nSpecular == 1 ? c * 0x010101u : nFixed * 0x010101u;
+        }
+        v.back() = v[1];
+        const auto paint = [&] {
+            PaintBackground(zProbe);
+            for (int y = 0; y < 480; y++) {
+                uint16_t* pD = Row16(m_pBack, y);
+                for (int x = (y / 16 * 37) % 200; x < 640; x += 200) {
+                    std::fill(pD + x, pD + std::min(x + 90, 640), (uint16_t)0xFFFF);
+                }
+            }
+        };
+        std::vector<uint16_t> pictures[2];
+        for (int nFast = 0; nFast < 2; nFast++) {
+            CRasterizer::EnableFastPaths(nFast == 1);
+            paint();
+            if (bModulate) {
+                ModulateTexture();
+            } else {
+                SelectDiffuse();
+            }
+            m_pDev->SetTexture(0, nullptr);
+            m_pDev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, nSpecular != 0);
+            m_pDev->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+            m_pDev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
+            m_pDev->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+            m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+            m_pDev->SetRenderState(D3DRENDERSTATE_SRCBLEND, nBlend < 7 ? D3DBLEND_ONE : D3DBLEND_SRCALPHA);
+            m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, nBlend < 6 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+            ASSERT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, v.data(), (DWORD)v.size(), 0), DD_OK);
+            pictures[nFast] = Snapshot();
+        }
+        paint();
+        const std::vector<uint16_t> before = Snapshot();
+        nChanged += before != pictures[1];
+        for (size_t i = 0; i < before.size(); i++) {
+            nWhite += before[i] != 0xFFFF && pictures[1][i] == 0xFFFF;
+        }
+        ASSERT_TRUE(pictures[0] == pictures[1])
+            << "case " << nCase << " modulate " << bModulate << " specular " << nSpecular << " blend " << nBlend
+            << " alpha " << a << " rim " << nRim << " centre " << cx << "," << cy << " radius " << fRadius;
+    }
+    EXPECT_GT(nChanged, 40u);
+    EXPECT_GT(nWhite, 100000u);  // pixels that the fans turned white
+}
+
 #if defined(__SSE2__)
 // The walk of a grey's floats eight pixels at a time against the float adds it stands for: each
 // pixel's 8-bit value must be the float's, and after every eight the next pixel's float must be the
-// same bit for bit, whether the walk plans its stretches all the way to 0 or adds near it, and
-// whether it adds none, some or all of the first pixels.
+// same bit for bit, whether the walk plans its stretches all the way to 0 or adds near it, whether
+// it adds none, some or all of the first pixels, and whether it finds its plans anew or keeps them
+// from walk to walk (of the same step, and of others before).
 TEST(GreySpanTest, RampWalkStepsAsFloatAddsStep)
 {
     size_t nPixels = 0;
+    RAMPPLAN plans[kRampPlans] = {};
     for (const GREYRAMP& r : GreyRamps()) {
         for (const float fNear : {0.0f, 8.0f * std::fabs(r.fStep)}) {
-            for (const int nAdded : {0, 11, r.n}) {
+            for (const int nAdded : {0, 11, r.n, 0}) {
                 RAMPWALK w = {r.fStep, fNear, BitsOfFloat(r.fStart), 0, 0, nAdded, _mm_setzero_si128(),
-                              _mm_setzero_si128()};
+                              _mm_setzero_si128(), nAdded == 11 ? nullptr : plans};
                 float f = r.fStart;
                 for (int i = 0; i < r.n; i += 8) {
                     alignas(16) uint16_t levels[8];
