@@ -93,6 +93,8 @@ public:
 private:
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);
     void TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount);
+    template <bool kRHW, bool kLighting>
+    void TransformAs(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount);
     void LightVertex(const float* pPos, const float* pNormal, DWORD dwDiffuse, DWORD dwSpecular, bool bHasDiffuse,
                      bool bHasSpecular, PVERTEX& out) const;
     void Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
@@ -104,6 +106,10 @@ private:
     DRAWSTATE m_ds = {};
     SCREENMAP m_screen = {};
     bool m_bPretransformed = false;
+    // The layout of the format m_dwLayoutFVF, the last one drawn (none while m_bLayoutKnown is false).
+    bool m_bLayoutKnown = false;
+    DWORD m_dwLayoutFVF = 0;
+    FVFLAYOUT m_layout = {false, -1, -1, -1, -1, 0};
     std::vector<PVERTEX> m_verts;  // the draw's at its front; it only grows
     std::vector<PVERTEX> m_clipA, m_clipB;
     PIXELSTATE m_ps = {};

@@ -462,6 +462,62 @@ TEST_F(RasterTest, ClippingAtEveryEdgeAndDepthRange)
     EXPECT_EQ(Px(52, 5), 0);
 }
 
+// The planes a vertex lies outside of are found four at a time on the fast paths: over triangles
+// thrown across every clip plane (and onto some of them exactly), under the game's projection and a
+// perspective one whose w goes to zero and below, they clip as they do plane by plane.
+TEST_F(RasterTest, ClipPlanesFoundTogetherAsOneByOne)
+{
+    SelectDiffuse();
+    Additive();
+    D3DMATRIX mPerspective = {};
+    mPerspective._11 = 0.75f;
+    mPerspective._22 = 1.0f;
+    mPerspective._33 = 1.001f;
+    mPerspective._34 = 1.0f;
+    mPerspective._43 = -1.001f;
+    // World coordinates on a plane of either projection (view z is world z + 240), or anywhere.
+    const float kEdges[] = {-240.0f, -239.0f, 760.0f, -1600.0f, 1920.0f, 0.0f, -0.0f, 1001.0f - 240.0f, 1.0f - 240.0f};
+    auto scene = [&](bool bFast, bool bPerspective) {
+        CRasterizer::EnableFastPaths(bFast);
+        D3DMATRIX mOrtho = {};
+        m_pDev->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &mOrtho);
+        if (bPerspective) {
+            m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &mPerspective);
+        }
+        m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        uint32_t s = bPerspective ? 777 : 4242;
+        auto next = [&s](int n) {
+            s = s * 214013 + 2531011;
+            return (int)(s >> 12 & 0xFFFFF) % n;
+        };
+        auto coord = [&](float fLow, float fHigh) {
+            if (next(4) == 0) {
+                return kEdges[next((int)(sizeof kEdges / sizeof kEdges[0]))];
+            }
+            return fLow + (fHigh - fLow) * (float)next(100000) / 100000.0f;
+        };
+        D3DLVERTEX v[3 * 80];
+        for (D3DLVERTEX& w : v) {
+            w = D3DLVERTEX{};
+            w.x = coord(-3000.0f, 3600.0f);
+            w.y = coord(-2800.0f, 2300.0f);
+            w.z = coord(-700.0f, 1400.0f);
+            w.color = RGB_MAKE(next(12) + 1, next(12) + 1, next(12) + 1);
+        }
+        m_pDev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        m_pDev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, v, 3 * 80, 0);
+        m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &mOrtho);
+        return Snapshot();
+    };
+    for (bool bPerspective : {false, true}) {
+        const std::vector<uint16_t> fast = scene(true, bPerspective);
+        const std::vector<uint16_t> general = scene(false, bPerspective);
+        CRasterizer::EnableFastPaths(true);
+        EXPECT_TRUE(fast == general) << bPerspective;
+        EXPECT_GT(std::count_if(fast.begin(), fast.end(), [](uint16_t w) { return w != 0 && w != 0xFFFF; }), 20000);
+    }
+}
+
 TEST_F(RasterTest, StageOperationsOnDiffuseAndFactor)
 {
     struct CASE {
