@@ -783,13 +783,63 @@ void CRasterizer::EnableFastPaths(bool bEnable)
 
 HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
 {
+    // What the states, the viewport and the target give a draw holds while the device's numbers
+    // for them are those of the draw before (and it is tested with depth or without, as then), what
+    // the texture gives while its number is: an explosion's quads come one a draw, in one set of
+    // states, mostly with another texture. Where the pixels are is looked at for every draw: a
+    // surface's buffer may move.
+    const bool bFast = g_bFastPaths;
+    const bool bStatesKept =
+        m_bBegun && ds.nStates == m_nBegunStates && (ds.pZ != nullptr) == m_bBegunDepth && bFast == m_bBegunFast;
+    const bool bTextureKept = bStatesKept && ds.nTexture == m_nBegunTexture;
     m_ds = ds;
+    m_bBegun = false;  // until this one succeeds
+    PIXELSTATE& ps = m_ps;
+    if (!bStatesKept) {
+        const HRESULT hr = BeginStates(ds);
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    ps.pTarget = reinterpret_cast<uint16_t*>(ds.pTarget->Bits());
+    if (ps.pZ) {
+        ps.pZ = reinterpret_cast<uint16_t*>(ds.pZ->Bits());
+    }
+    if (!bTextureKept) {
+        const HRESULT hr = BeginTexture(ds);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        ps.nFastPath = bFast ? ChooseFastPath(ps) : FAST_NONE;
+        ps.bSkipBlack = BlackKeepsTarget(ps.nFastPath) && !(ps.pZ && ps.bZWrite) && ds.pTexture != ds.pTarget;
+    } else if (ds.pTexture) {
+        ps.pTex = ds.pTexture->Bits();
+    }
+    // A texture's key may be set between draws.
+    CDDSurface* pTex = ds.pTexture;
+    ps.bKey = false;
+    ps.dwKey = ps.dwKeyMask = 0;
+    if (pTex && ds.pRender[D3DRENDERSTATE_COLORKEYENABLE] && pTex->HasSrcKey()) {
+        const uint32_t dwAll = ps.nTexBpp == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        ps.bKey = true;
+        ps.dwKeyMask = dwAll & ~pTex->Format().dwRGBAlphaBitMask;
+        ps.dwKey = pTex->SrcKey().dwColorSpaceLowValue & ps.dwKeyMask;
+    }
+    m_bBegun = true;
+    m_nBegunStates = ds.nStates;
+    m_nBegunTexture = ds.nTexture;
+    m_bBegunDepth = ds.pZ != nullptr;
+    m_bBegunFast = bFast;
+    return D3D_OK;
+}
+
+HRESULT CRasterizer::BeginStates(const DRAWSTATE& ds)
+{
     PIXELSTATE& ps = m_ps;
     ps = PIXELSTATE{};
     const DWORD* rs = ds.pRender;
     const DWORD* ts = ds.pStage0;
     CDDSurface* pT = ds.pTarget;
-    ps.pTarget = reinterpret_cast<uint16_t*>(pT->Bits());
     ps.lTargetPitch = pT->Pitch() / 2;
     const D3DVIEWPORT7& vp = *ds.pViewport;
     m_screen = SCREENMAP{(float)vp.dwX,         (float)vp.dwY, (float)vp.dwWidth * 0.5f, (float)vp.dwHeight * 0.5f,
@@ -823,44 +873,6 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     if ((ps.dwAlphaArg1 & D3DTA_SELECTMASK) > D3DTA_SPECULAR || (ps.dwAlphaArg2 & D3DTA_SELECTMASK) > D3DTA_SPECULAR) {
         return D3DERR_UNSUPPORTEDALPHAARG;
     }
-    CDDSurface* pTex = ds.pTexture;
-    if (pTex) {
-        const PIXELKIND eKind = pTex->Kind();
-        if (eKind == PK_Z16 || eKind == PK_UNKNOWN) {
-            return D3DERR_WRONGTEXTUREFORMAT;
-        }
-        ps.pTex = pTex->Bits();
-        ps.lTexPitch = pTex->Pitch();
-        ps.nTexW = pTex->Width();
-        ps.nTexH = pTex->Height();
-        ps.fTexW = (float)ps.nTexW;
-        ps.fTexH = (float)ps.nTexH;
-        ps.nTexBpp = BytesPerPixel(eKind);
-        ps.bWrapU = ts[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP;
-        ps.bWrapV = ts[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP;
-        ps.bPow2U = ps.bWrapU && (ps.nTexW & (ps.nTexW - 1)) == 0;
-        ps.bPow2V = ps.bWrapV && (ps.nTexH & (ps.nTexH - 1)) == 0;
-        if (ps.nTexBpp == 2) {
-            const DDPIXELFORMAT& pf = pTex->Format();
-            TEXFORMAT& f = m_texFormat;
-            if (f.nKind != eKind || f.dwMasks[0] != pf.dwRBitMask || f.dwMasks[1] != pf.dwGBitMask ||
-                f.dwMasks[2] != pf.dwBBitMask) {
-                FindTexFormat(eKind, pf, &f);
-            }
-            ps.pTexLut = f.pLut;
-            ps.bTexChannels = f.bChannels;
-            for (int i = 0; i < 3; i++) {
-                ps.nTexShift[i] = f.nShift[i];
-                ps.nTexBits[i] = f.nBits[i];
-            }
-        }
-        if (rs[D3DRENDERSTATE_COLORKEYENABLE] && pTex->HasSrcKey()) {
-            const uint32_t dwAll = ps.nTexBpp == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-            ps.bKey = true;
-            ps.dwKeyMask = dwAll & ~pTex->Format().dwRGBAlphaBitMask;
-            ps.dwKey = pTex->SrcKey().dwColorSpaceLowValue & ps.dwKeyMask;
-        }
-    }
     ps.dwTFactor = rs[D3DRENDERSTATE_TEXTUREFACTOR];
     ps.bSpecular = rs[D3DRENDERSTATE_SPECULARENABLE] != 0;
     ps.bAlphaTest = rs[D3DRENDERSTATE_ALPHATESTENABLE] != 0;
@@ -870,8 +882,6 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     ps.dwSrcBlend = rs[D3DRENDERSTATE_SRCBLEND];
     ps.dwDestBlend = rs[D3DRENDERSTATE_DESTBLEND];
     ps.bFlat = rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
-    ps.nFastPath = g_bFastPaths ? ChooseFastPath(ps) : FAST_NONE;
-    ps.bSkipBlack = BlackKeepsTarget(ps.nFastPath) && !(ps.pZ && ps.bZWrite) && pTex != pT;
     // The records found under other states no longer hold.
     DWORD dwStates[kRecordStates];
     RecordStatesOf(ps, dwStates);
@@ -882,6 +892,57 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     ps.pRecords = m_records;
     ps.nState = m_nState;
     ps.pGreys = m_greys;
+    return D3D_OK;
+}
+
+HRESULT CRasterizer::BeginTexture(const DRAWSTATE& ds)
+{
+    PIXELSTATE& ps = m_ps;
+    // What the texture drawn before left.
+    ps.pTex = nullptr;
+    ps.lTexPitch = 0;
+    ps.nTexW = ps.nTexH = ps.nTexBpp = 0;
+    ps.fTexW = ps.fTexH = 0.0f;
+    ps.pTexLut = nullptr;
+    ps.bWrapU = ps.bWrapV = ps.bPow2U = ps.bPow2V = false;
+    ps.bTexChannels = false;
+    for (int i = 0; i < 3; i++) {
+        ps.nTexShift[i] = ps.nTexBits[i] = 0;
+    }
+    CDDSurface* pTex = ds.pTexture;
+    if (!pTex) {
+        return D3D_OK;
+    }
+    const DWORD* ts = ds.pStage0;
+    const PIXELKIND eKind = pTex->Kind();
+    if (eKind == PK_Z16 || eKind == PK_UNKNOWN) {
+        return D3DERR_WRONGTEXTUREFORMAT;
+    }
+    ps.pTex = pTex->Bits();
+    ps.lTexPitch = pTex->Pitch();
+    ps.nTexW = pTex->Width();
+    ps.nTexH = pTex->Height();
+    ps.fTexW = (float)ps.nTexW;
+    ps.fTexH = (float)ps.nTexH;
+    ps.nTexBpp = BytesPerPixel(eKind);
+    ps.bWrapU = ts[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP;
+    ps.bWrapV = ts[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP;
+    ps.bPow2U = ps.bWrapU && (ps.nTexW & (ps.nTexW - 1)) == 0;
+    ps.bPow2V = ps.bWrapV && (ps.nTexH & (ps.nTexH - 1)) == 0;
+    if (ps.nTexBpp == 2) {
+        const DDPIXELFORMAT& pf = pTex->Format();
+        TEXFORMAT& f = m_texFormat;
+        if (f.nKind != eKind || f.dwMasks[0] != pf.dwRBitMask || f.dwMasks[1] != pf.dwGBitMask ||
+            f.dwMasks[2] != pf.dwBBitMask) {
+            FindTexFormat(eKind, pf, &f);
+        }
+        ps.pTexLut = f.pLut;
+        ps.bTexChannels = f.bChannels;
+        for (int i = 0; i < 3; i++) {
+            ps.nTexShift[i] = f.nShift[i];
+            ps.nTexBits[i] = f.nBits[i];
+        }
+    }
     return D3D_OK;
 }
 

@@ -55,6 +55,10 @@ struct DRAWSTATE {
     size_t nLights;
     const DWORD* pRender;  // render states by number
     const DWORD* pStage0;  // texture stage 0 states by number
+    // Numbers the device moves on whenever a render or stage state, the viewport or the target
+    // changes (nStates), or another texture is set on stage 0 (nTexture).
+    uint64_t nStates;
+    uint64_t nTexture;
 };
 
 struct PVERTEX {
@@ -91,6 +95,9 @@ public:
     static void EnableFastPaths(bool bEnable);
 
 private:
+    // Begin's part from the states, the viewport and the target, and the part from the texture.
+    HRESULT BeginStates(const DRAWSTATE& ds);
+    HRESULT BeginTexture(const DRAWSTATE& ds);
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);
     void TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount);
     template <bool kRHW, bool kLighting>
@@ -104,6 +111,13 @@ private:
     void Point(const PVERTEX& a);
 
     DRAWSTATE m_ds = {};
+    // The numbers of the draw state m_ps was last made from (none while m_bBegun is false), whether
+    // that draw tested depth, and whether the fast paths were on.
+    bool m_bBegun = false;
+    uint64_t m_nBegunStates = 0;
+    uint64_t m_nBegunTexture = 0;
+    bool m_bBegunDepth = false;
+    bool m_bBegunFast = false;
     SCREENMAP m_screen = {};
     bool m_bPretransformed = false;
     // The layout of the format m_dwLayoutFVF, the last one drawn (none while m_bLayoutKnown is false).

@@ -518,6 +518,100 @@ TEST_F(RasterTest, ClipPlanesFoundTogetherAsOneByOne)
     }
 }
 
+// What a draw finds from the states, the viewport, the target and the texture is kept for the
+// draws after it until one of them changes: draws with each of those changed in between come out as
+// they do when all is found again for every draw (a state and the viewport set to what they hold
+// make it so).
+TEST_F(RasterTest, DrawsFindChangedStatesAgain)
+{
+    const DDPIXELFORMAT pf = A1R5G5B5();
+    IDirectDrawSurface7* pTex[3] = {Texture(32, 16, pf), Texture(8, 32, pf), Texture(24, 20, pf)};
+    uint32_t seed = 31;
+    for (IDirectDrawSurface7* p : pTex) {
+        DDSURFACEDESC2 desc = {};
+        desc.dwSize = sizeof(desc);
+        p->GetSurfaceDesc(&desc);
+        for (int y = 0; y < (int)desc.dwHeight; y++) {
+            for (int x = 0; x < (int)desc.dwWidth; x++) {
+                seed = seed * 214013 + 2531011;
+                Row16(p, y)[x] = (uint16_t)(seed >> 16 | 0x8000);
+            }
+        }
+    }
+    m_pDev->BeginStateBlock();
+    m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    DWORD dwOpaque = 0;
+    ASSERT_EQ(m_pDev->EndStateBlock(&dwOpaque), D3D_OK);
+
+    auto scene = [&](bool bFindAll) {
+        ModulateTexture();
+        m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        m_pDev->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, TRUE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+        D3DVIEWPORT7 vpAll = {0, 0, 640, 480, 0.0f, 1.0f};
+        m_pDev->SetViewport(&vpAll);
+        m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, RGB_MAKE(20, 40, 60), 1.0f, 0);
+        DDCOLORKEY ckNone = {0x0001, 0x0001};
+        pTex[1]->SetColorKey(DDCKEY_SRCBLT, &ckNone);
+        int n = 0;
+        auto draw = [&]() {
+            if (bFindAll) {
+                m_pDev->SetRenderState(D3DRENDERSTATE_DITHERENABLE, FALSE);
+                D3DVIEWPORT7 vpNow = {};
+                m_pDev->GetViewport(&vpNow);
+                m_pDev->SetViewport(&vpNow);
+            }
+            D3DLVERTEX v[4];
+            const float x = (float)(n * 47 % 520) + 10.3f, y = (float)(n * 29 % 380) + 5.6f;
+            Quad(v, x, y, x + 81.7f, y + 63.2f, (float)(n % 3) * 20.0f, RGB_MAKE(200, 160 - n * 9, 90 + n * 7), -0.6f,
+                 0.2f, 2.3f, 1.7f);
+            m_pDev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, v, 4, 0);
+            n++;
+        };
+        m_pDev->SetTexture(0, pTex[0]);
+        draw();
+        draw();
+        m_pDev->SetTexture(0, pTex[1]);  // another size
+        draw();
+        DDCOLORKEY ck = {0, 0};
+        ck.dwColorSpaceLowValue = ck.dwColorSpaceHighValue = Row16(pTex[1], 3)[5];
+        pTex[1]->SetColorKey(DDCKEY_SRCBLT, &ck);  // the same texture keyed
+        draw();
+        m_pDev->SetTexture(0, pTex[2]);  // not a power of two
+        draw();
+        D3DVIEWPORT7 vp = {40, 30, 400, 300, 0.0f, 1.0f};
+        m_pDev->SetViewport(&vp);
+        draw();
+        m_pDev->ApplyStateBlock(dwOpaque);
+        draw();
+        m_pDev->SetTexture(0, nullptr);
+        draw();
+        m_pDev->SetTexture(0, pTex[0]);
+        draw();
+        m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+        draw();
+        m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+        draw();
+        m_pDev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+        draw();
+        m_pDev->SetTexture(0, nullptr);
+        return Snapshot();
+    };
+    const std::vector<uint16_t> kept = scene(false);
+    const std::vector<uint16_t> found = scene(true);
+    EXPECT_TRUE(kept == found);
+    const uint16_t wClear = (20 >> 3) << 11 | (40 >> 2) << 5 | (60 >> 3);
+    EXPECT_GT(std::count_if(kept.begin(), kept.end(), [&](uint16_t w) { return w != wClear && w != 0xFFFF; }), 20000);
+    m_pDev->DeleteStateBlock(dwOpaque);
+    for (IDirectDrawSurface7* p : pTex) {
+        p->Release();
+    }
+}
+
 TEST_F(RasterTest, StageOperationsOnDiffuseAndFactor)
 {
     struct CASE {
