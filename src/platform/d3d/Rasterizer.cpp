@@ -1159,6 +1159,16 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
     return D3D_OK;
 }
 
+// Inline in DrawPrimitives: nearly every triangle lies inside every plane.
+[[gnu::always_inline]] inline void CRasterizer::ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
+{
+    if (m_bPretransformed || (a.nOutCode | b.nOutCode | c.nOutCode) == 0) {
+        Triangle(a, b, c);
+        return;
+    }
+    CutTriangle(a, b, c);
+}
+
 void CRasterizer::DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n)
 {
     auto at = [&](DWORD k) -> const PVERTEX& { return m_verts[pIndices ? pIndices[k] : k]; };
@@ -1200,17 +1210,9 @@ void CRasterizer::DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, D
     }
 }
 
-void CRasterizer::ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
+void CRasterizer::CutTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
 {
-    if (m_bPretransformed) {
-        Triangle(a, b, c);
-        return;
-    }
     const unsigned c0 = a.nOutCode, c1 = b.nOutCode, c2 = c.nOutCode;
-    if ((c0 | c1 | c2) == 0) {
-        Triangle(a, b, c);
-        return;
-    }
     if (c0 & c1 & c2) {
         return;
     }

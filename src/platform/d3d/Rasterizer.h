@@ -106,6 +106,8 @@ private:
                      bool bHasSpecular, PVERTEX& out) const;
     void Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
     void ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
+    // ClippedTriangle for one that some plane cuts.
+    void CutTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
     void Line(const PVERTEX& a, const PVERTEX& b);
     void ClippedLine(const PVERTEX& a, const PVERTEX& b);
     void Point(const PVERTEX& a);
