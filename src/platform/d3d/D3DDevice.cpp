@@ -215,6 +215,7 @@ HRESULT CD3DDevice::SetRenderTarget(IDirectDrawSurface7* lpSurface, DWORD)
     m_pTarget = p;
     m_pZ = pZ;
     m_viewport = D3DVIEWPORT7{0, 0, (DWORD)p->Width(), (DWORD)p->Height(), 0.0f, 1.0f};
+    m_nStates++;
     return D3D_OK;
 }
 
@@ -339,6 +340,7 @@ HRESULT CD3DDevice::SetViewport(D3DVIEWPORT7* lpViewport)
         return DDERR_INVALIDPARAMS;
     }
     m_viewport = v;
+    m_nStates++;
     return D3D_OK;
 }
 
@@ -442,6 +444,7 @@ HRESULT CD3DDevice::SetRenderState(D3DRENDERSTATETYPE dwState, DWORD dwValue)
         Record(-1, dwState, dwValue);
     } else {
         m_states.dwRender[dwState] = dwValue;
+        m_nStates++;
     }
     return D3D_OK;
 }
@@ -464,6 +467,7 @@ HRESULT CD3DDevice::SetTextureStageState(DWORD dwStage, D3DTEXTURESTAGESTATETYPE
         Record((int)dwStage, dwState, dwValue);
     } else {
         m_states.dwStage[dwStage][dwState] = dwValue;
+        m_nStates++;
     }
     return D3D_OK;
 }
@@ -534,6 +538,7 @@ HRESULT CD3DDevice::ApplyStateBlock(DWORD dwBlockHandle)
             m_states.dwStage[r.nStage][r.dwState] = r.dwValue;
         }
     }
+    m_nStates++;
     return D3D_OK;
 }
 
@@ -592,6 +597,9 @@ HRESULT CD3DDevice::SetTexture(DWORD dwStage, IDirectDrawSurface7* lpTexture)
     if (m_pTexture[dwStage]) {
         m_pTexture[dwStage]->Release();
     }
+    if (p != m_pTexture[dwStage]) {
+        m_nTexture++;
+    }
     m_pTexture[dwStage] = p;
     return D3D_OK;
 }
@@ -616,6 +624,8 @@ HRESULT CD3DDevice::PrepareDraw(bool bDepth)
     ds.nLights = m_lights.size();
     ds.pRender = m_states.dwRender;
     ds.pStage0 = m_states.dwStage[0];
+    ds.nStates = m_nStates;
+    ds.nTexture = m_nTexture;
     return m_raster.Begin(ds);
 }
 

@@ -91,6 +91,10 @@ private:
     CDDSurface* m_pZ;         // referenced; null without a Z buffer
     CDDSurface* m_pTexture[D3D_MAX_STAGES] = {};  // referenced
     DEVICESTATES m_states;
+    // Moved on by every change of a state, the viewport or the target (m_nStates) and of a texture
+    // (m_nTexture): the rasteriser keeps what it found from them until they move.
+    uint64_t m_nStates = 1;
+    uint64_t m_nTexture = 1;
     D3DMATRIX m_mWorld, m_mView, m_mProj, m_mCombined;
     bool m_bCombinedStale = false;  // a transform has changed since m_mCombined was made
     D3DVIEWPORT7 m_viewport;

@@ -1057,14 +1057,27 @@ struct TEXSPANS {
 #endif
 };
 
-// base, dx, dy: the triangle's attribute planes (value = base + dx * x + dy * y).
+// base, dx, dy: the triangle's attribute planes (value = base + dx * x + dy * y), each of at least
+// eight floats.
 inline void MakeTexSpans(const PIXELSTATE& ps, const float* base, const float* dx, const float* dy, TEXSPANS* pts)
 {
-    pts->bConstColor = dx[ATTR_R] == 0.0f && dx[ATTR_G] == 0.0f && dx[ATTR_B] == 0.0f && dx[ATTR_SR] == 0.0f &&
-                       dx[ATTR_SG] == 0.0f && dx[ATTR_SB] == 0.0f;
+#if defined(__SSE2__)
+    // The slopes that are zero, four at a time: bits 1 to 3 of the first four attributes are R, G
+    // and B, of the next four SR, SG and SB (the planes run on past them).
+    static_assert(ATTR_R == 1 && ATTR_B == 3 && ATTR_SR == 5 && ATTR_SB == 7, "colours after depth and alpha");
+    const __m128 zero = _mm_setzero_ps();
+    auto zeros = [&](const float* p) { return _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(p), zero)) & 0xE; };
+    pts->bConstSpec = zeros(dx + 4) == 0xE;
+    pts->bConstColor = pts->bConstSpec && zeros(dx) == 0xE;
+    // Planes of no slope give their base at every pixel: base + 0 * x + 0 * y is base.
+    pts->bFixedColor = pts->bConstColor && zeros(dy) == 0xE && zeros(dy + 4) == 0xE;
+#else
+    pts->bConstSpec = dx[ATTR_SR] == 0.0f && dx[ATTR_SG] == 0.0f && dx[ATTR_SB] == 0.0f;
+    pts->bConstColor = pts->bConstSpec && dx[ATTR_R] == 0.0f && dx[ATTR_G] == 0.0f && dx[ATTR_B] == 0.0f;
     // Planes of no slope give their base at every pixel: base + 0 * x + 0 * y is base.
     pts->bFixedColor = pts->bConstColor && dy[ATTR_R] == 0.0f && dy[ATTR_G] == 0.0f && dy[ATTR_B] == 0.0f &&
                        dy[ATTR_SR] == 0.0f && dy[ATTR_SG] == 0.0f && dy[ATTR_SB] == 0.0f;
+#endif
     if (pts->bFixedColor) {
         pts->r = Channel8(base[ATTR_R]);
         pts->g = Channel8(base[ATTR_G]);
@@ -1073,8 +1086,8 @@ inline void MakeTexSpans(const PIXELSTATE& ps, const float* base, const float* d
         pts->sg = ps.bSpecular ? Channel8(base[ATTR_SG]) : 0;
         pts->sb = ps.bSpecular ? Channel8(base[ATTR_SB]) : 0;
     }
-    pts->bConstSpec = dx[ATTR_SR] == 0.0f && dx[ATTR_SG] == 0.0f && dx[ATTR_SB] == 0.0f;
-    pts->bPow2 = (ps.nTexW & (ps.nTexW - 1)) == 0 && (ps.nTexH & (ps.nTexH - 1)) == 0 && ps.bWrapU && ps.bWrapV;
+    // Begin found each size wrapped and a power of two.
+    pts->bPow2 = ps.bPow2U && ps.bPow2V;
     pts->nDU = TexelFixed(dx[ATTR_U] * ps.fTexW);
     pts->nDV = TexelFixed(dx[ATTR_V] * ps.fTexH);
     pts->fRcpDU = pts->nDU ? 1.0 / std::fabs((double)pts->nDU) : 0.0;

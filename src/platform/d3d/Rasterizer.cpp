@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #if defined(__SSE2__)
@@ -90,6 +91,7 @@ void ReadFloats(const uint8_t* p, float* pOut, int n)
     std::memcpy(pOut, p, sizeof(float) * n);
 }
 
+#if !defined(__SSE2__)
 void SetColor(PVERTEX& v, int nSlot, DWORD dwArgb, bool bAlpha)
 {
     v.a[nSlot] = (float)RGBA_GETRED(dwArgb);
@@ -99,6 +101,7 @@ void SetColor(PVERTEX& v, int nSlot, DWORD dwArgb, bool bAlpha)
         v.a[nSlot + 3] = (float)RGBA_GETALPHA(dwArgb);
     }
 }
+#endif
 
 // Puts a vertex in front of the eye on the screen (see Rasterizer.h). Inline: it is done for every
 // vertex a draw transforms.
@@ -114,8 +117,24 @@ void SetColor(PVERTEX& v, int nSlot, DWORD dwArgb, bool bAlpha)
 // comes in white, one without a highlight colour black. Inline: it is done for every vertex.
 [[gnu::always_inline]] inline void SetUnlitColors(PVERTEX& v, DWORD dwDiffuse, DWORD dwHighlight)
 {
+#if defined(__SSE2__)
+    // The bytes of both as four whole numbers each, turned to floats at once (exactly, as one by
+    // one), red first.
+    static_assert(ATTR_G == ATTR_R + 1 && ATTR_B == ATTR_R + 2 && ATTR_A == ATTR_R + 3 && ATTR_SB == ATTR_SR + 2,
+                  "colours in order");
+    const __m128i zero = _mm_setzero_si128();
+    auto channels = [&zero](DWORD dwArgb) {
+        const __m128i bgra = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)dwArgb), zero), zero);
+        return _mm_cvtepi32_ps(_mm_shuffle_epi32(bgra, _MM_SHUFFLE(3, 0, 1, 2)));
+    };
+    _mm_storeu_ps(&v.a[ATTR_R], channels(dwDiffuse));
+    const __m128 spec = channels(dwHighlight);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&v.a[ATTR_SR]), spec);
+    _mm_store_ss(&v.a[ATTR_SB], _mm_movehl_ps(spec, spec));
+#else
     SetColor(v, ATTR_R, dwDiffuse, true);
     SetColor(v, ATTR_SR, dwHighlight, false);
+#endif
 }
 
 D3DCOLORVALUE ColorOf(DWORD dwArgb)
@@ -159,11 +178,37 @@ float PlaneDistance(const PVERTEX& v, int nPlane)
 constexpr int kPlaneCount = 6;
 
 // Each plane by its own number, so that no switch or loop is gone through for it.
-unsigned OutCode(const PVERTEX& v)
+unsigned OutCodeByPlanes(const PVERTEX& v)
 {
     static_assert(kPlaneCount == 6, "six planes");
     auto out = [&v](int i) { return PlaneDistance(v, i) >= 0.0f ? 0u : 1u << i; };
     return out(0) | out(1) | out(2) | out(3) | out(4) | out(5);
+}
+
+// OutCodeByPlanes, inline: it is done for every vertex a draw transforms.
+[[gnu::always_inline]] inline unsigned OutCode(const PVERTEX& v)
+{
+#if defined(__SSE2__)
+    // The six distances of PlaneDistance, four and two at a time: g - c is g + -c to the bit, and
+    // the first, 0 + cz, differs from cz only in a zero's sign, which >= 0 does not see.
+    static_assert(offsetof(PVERTEX, cy) == offsetof(PVERTEX, cx) + 4 && offsetof(PVERTEX, cw) == offsetof(PVERTEX, cx) + 12,
+                  "clip coordinates side by side");
+    const __m128 c = _mm_loadu_ps(&v.cx);  // cx, cy, cz, cw
+    const __m128 g = _mm_mul_ps(_mm_set1_ps(kGuardBand), _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3)));
+    const __m128 flip = _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f);
+    // 0, cw, g, g plus cz, -cz, cx, -cx.
+    const __m128 base = _mm_and_ps(_mm_shuffle_ps(c, g, _MM_SHUFFLE(0, 0, 3, 3)),
+                                   _mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, -1)));
+    const __m128 d03 = _mm_add_ps(base, _mm_xor_ps(_mm_shuffle_ps(c, c, _MM_SHUFFLE(0, 0, 2, 2)), flip));
+    // g, g plus cy, -cy (the other two lanes 0 + 0).
+    const __m128 d45 = _mm_add_ps(_mm_movelh_ps(g, _mm_setzero_ps()),
+                                  _mm_xor_ps(_mm_movelh_ps(_mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 1, 1, 1)), _mm_setzero_ps()), flip));
+    const __m128 zero = _mm_setzero_ps();
+    const unsigned nIn = (unsigned)_mm_movemask_ps(_mm_cmpge_ps(d03, zero)) | (unsigned)_mm_movemask_ps(_mm_cmpge_ps(d45, zero)) << 4;
+    return ~nIn & 0x3Fu;
+#else
+    return OutCodeByPlanes(v);
+#endif
 }
 
 // The point t of the way from the inside vertex toward the outside one. Always walking from the
@@ -765,13 +810,63 @@ void CRasterizer::EnableFastPaths(bool bEnable)
 
 HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
 {
+    // What the states, the viewport and the target give a draw holds while the device's numbers
+    // for them are those of the draw before (and it is tested with depth or without, as then), what
+    // the texture gives while its number is: an explosion's quads come one a draw, in one set of
+    // states, mostly with another texture. Where the pixels are is looked at for every draw: a
+    // surface's buffer may move.
+    const bool bFast = g_bFastPaths;
+    const bool bStatesKept =
+        m_bBegun && ds.nStates == m_nBegunStates && (ds.pZ != nullptr) == m_bBegunDepth && bFast == m_bBegunFast;
+    const bool bTextureKept = bStatesKept && ds.nTexture == m_nBegunTexture;
     m_ds = ds;
+    m_bBegun = false;  // until this one succeeds
+    PIXELSTATE& ps = m_ps;
+    if (!bStatesKept) {
+        const HRESULT hr = BeginStates(ds);
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    ps.pTarget = reinterpret_cast<uint16_t*>(ds.pTarget->Bits());
+    if (ps.pZ) {
+        ps.pZ = reinterpret_cast<uint16_t*>(ds.pZ->Bits());
+    }
+    if (!bTextureKept) {
+        const HRESULT hr = BeginTexture(ds);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        ps.nFastPath = bFast ? ChooseFastPath(ps) : FAST_NONE;
+        ps.bSkipBlack = BlackKeepsTarget(ps.nFastPath) && !(ps.pZ && ps.bZWrite) && ds.pTexture != ds.pTarget;
+    } else if (ds.pTexture) {
+        ps.pTex = ds.pTexture->Bits();
+    }
+    // A texture's key may be set between draws.
+    CDDSurface* pTex = ds.pTexture;
+    ps.bKey = false;
+    ps.dwKey = ps.dwKeyMask = 0;
+    if (pTex && ds.pRender[D3DRENDERSTATE_COLORKEYENABLE] && pTex->HasSrcKey()) {
+        const uint32_t dwAll = ps.nTexBpp == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        ps.bKey = true;
+        ps.dwKeyMask = dwAll & ~pTex->Format().dwRGBAlphaBitMask;
+        ps.dwKey = pTex->SrcKey().dwColorSpaceLowValue & ps.dwKeyMask;
+    }
+    m_bBegun = true;
+    m_nBegunStates = ds.nStates;
+    m_nBegunTexture = ds.nTexture;
+    m_bBegunDepth = ds.pZ != nullptr;
+    m_bBegunFast = bFast;
+    return D3D_OK;
+}
+
+HRESULT CRasterizer::BeginStates(const DRAWSTATE& ds)
+{
     PIXELSTATE& ps = m_ps;
     ps = PIXELSTATE{};
     const DWORD* rs = ds.pRender;
     const DWORD* ts = ds.pStage0;
     CDDSurface* pT = ds.pTarget;
-    ps.pTarget = reinterpret_cast<uint16_t*>(pT->Bits());
     ps.lTargetPitch = pT->Pitch() / 2;
     const D3DVIEWPORT7& vp = *ds.pViewport;
     m_screen = SCREENMAP{(float)vp.dwX,         (float)vp.dwY, (float)vp.dwWidth * 0.5f, (float)vp.dwHeight * 0.5f,
@@ -805,44 +900,6 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     if ((ps.dwAlphaArg1 & D3DTA_SELECTMASK) > D3DTA_SPECULAR || (ps.dwAlphaArg2 & D3DTA_SELECTMASK) > D3DTA_SPECULAR) {
         return D3DERR_UNSUPPORTEDALPHAARG;
     }
-    CDDSurface* pTex = ds.pTexture;
-    if (pTex) {
-        const PIXELKIND eKind = pTex->Kind();
-        if (eKind == PK_Z16 || eKind == PK_UNKNOWN) {
-            return D3DERR_WRONGTEXTUREFORMAT;
-        }
-        ps.pTex = pTex->Bits();
-        ps.lTexPitch = pTex->Pitch();
-        ps.nTexW = pTex->Width();
-        ps.nTexH = pTex->Height();
-        ps.fTexW = (float)ps.nTexW;
-        ps.fTexH = (float)ps.nTexH;
-        ps.nTexBpp = BytesPerPixel(eKind);
-        ps.bWrapU = ts[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP;
-        ps.bWrapV = ts[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP;
-        ps.bPow2U = ps.bWrapU && (ps.nTexW & (ps.nTexW - 1)) == 0;
-        ps.bPow2V = ps.bWrapV && (ps.nTexH & (ps.nTexH - 1)) == 0;
-        if (ps.nTexBpp == 2) {
-            const DDPIXELFORMAT& pf = pTex->Format();
-            TEXFORMAT& f = m_texFormat;
-            if (f.nKind != eKind || f.dwMasks[0] != pf.dwRBitMask || f.dwMasks[1] != pf.dwGBitMask ||
-                f.dwMasks[2] != pf.dwBBitMask) {
-                FindTexFormat(eKind, pf, &f);
-            }
-            ps.pTexLut = f.pLut;
-            ps.bTexChannels = f.bChannels;
-            for (int i = 0; i < 3; i++) {
-                ps.nTexShift[i] = f.nShift[i];
-                ps.nTexBits[i] = f.nBits[i];
-            }
-        }
-        if (rs[D3DRENDERSTATE_COLORKEYENABLE] && pTex->HasSrcKey()) {
-            const uint32_t dwAll = ps.nTexBpp == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-            ps.bKey = true;
-            ps.dwKeyMask = dwAll & ~pTex->Format().dwRGBAlphaBitMask;
-            ps.dwKey = pTex->SrcKey().dwColorSpaceLowValue & ps.dwKeyMask;
-        }
-    }
     ps.dwTFactor = rs[D3DRENDERSTATE_TEXTUREFACTOR];
     ps.bSpecular = rs[D3DRENDERSTATE_SPECULARENABLE] != 0;
     ps.bAlphaTest = rs[D3DRENDERSTATE_ALPHATESTENABLE] != 0;
@@ -852,8 +909,6 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     ps.dwSrcBlend = rs[D3DRENDERSTATE_SRCBLEND];
     ps.dwDestBlend = rs[D3DRENDERSTATE_DESTBLEND];
     ps.bFlat = rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
-    ps.nFastPath = g_bFastPaths ? ChooseFastPath(ps) : FAST_NONE;
-    ps.bSkipBlack = BlackKeepsTarget(ps.nFastPath) && !(ps.pZ && ps.bZWrite) && pTex != pT;
     // The records found under other states no longer hold.
     DWORD dwStates[kRecordStates];
     RecordStatesOf(ps, dwStates);
@@ -864,6 +919,57 @@ HRESULT CRasterizer::Begin(const DRAWSTATE& ds)
     ps.pRecords = m_records;
     ps.nState = m_nState;
     ps.pGreys = m_greys;
+    return D3D_OK;
+}
+
+HRESULT CRasterizer::BeginTexture(const DRAWSTATE& ds)
+{
+    PIXELSTATE& ps = m_ps;
+    // What the texture drawn before left.
+    ps.pTex = nullptr;
+    ps.lTexPitch = 0;
+    ps.nTexW = ps.nTexH = ps.nTexBpp = 0;
+    ps.fTexW = ps.fTexH = 0.0f;
+    ps.pTexLut = nullptr;
+    ps.bWrapU = ps.bWrapV = ps.bPow2U = ps.bPow2V = false;
+    ps.bTexChannels = false;
+    for (int i = 0; i < 3; i++) {
+        ps.nTexShift[i] = ps.nTexBits[i] = 0;
+    }
+    CDDSurface* pTex = ds.pTexture;
+    if (!pTex) {
+        return D3D_OK;
+    }
+    const DWORD* ts = ds.pStage0;
+    const PIXELKIND eKind = pTex->Kind();
+    if (eKind == PK_Z16 || eKind == PK_UNKNOWN) {
+        return D3DERR_WRONGTEXTUREFORMAT;
+    }
+    ps.pTex = pTex->Bits();
+    ps.lTexPitch = pTex->Pitch();
+    ps.nTexW = pTex->Width();
+    ps.nTexH = pTex->Height();
+    ps.fTexW = (float)ps.nTexW;
+    ps.fTexH = (float)ps.nTexH;
+    ps.nTexBpp = BytesPerPixel(eKind);
+    ps.bWrapU = ts[D3DTSS_ADDRESSU] != D3DTADDRESS_CLAMP;
+    ps.bWrapV = ts[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP;
+    ps.bPow2U = ps.bWrapU && (ps.nTexW & (ps.nTexW - 1)) == 0;
+    ps.bPow2V = ps.bWrapV && (ps.nTexH & (ps.nTexH - 1)) == 0;
+    if (ps.nTexBpp == 2) {
+        const DDPIXELFORMAT& pf = pTex->Format();
+        TEXFORMAT& f = m_texFormat;
+        if (f.nKind != eKind || f.dwMasks[0] != pf.dwRBitMask || f.dwMasks[1] != pf.dwGBitMask ||
+            f.dwMasks[2] != pf.dwBBitMask) {
+            FindTexFormat(eKind, pf, &f);
+        }
+        ps.pTexLut = f.pLut;
+        ps.bTexChannels = f.bChannels;
+        for (int i = 0; i < 3; i++) {
+            ps.nTexShift[i] = f.nShift[i];
+            ps.nTexBits[i] = f.nBits[i];
+        }
+    }
     return D3D_OK;
 }
 
@@ -966,20 +1072,39 @@ void CRasterizer::TransformVertices(const FVFLAYOUT& lay, const void* pVertices,
         m_verts.resize(dwCount);
     }
     const uint8_t* p = static_cast<const uint8_t*>(pVertices);
-    const D3DMATRIX& m = *m_ds.pCombined;
-    const bool bLighting = m_ds.pRender[D3DRENDERSTATE_LIGHTING] != 0;
-    for (DWORD i = 0; i < dwCount; i++, p += lay.nStride) {
-        PVERTEX& v = m_verts[i];
+    if (lay.bRHW) {
+        TransformAs<true, false>(lay, p, dwCount);
+    } else if (m_ds.pRender[D3DRENDERSTATE_LIGHTING] != 0) {
+        TransformAs<false, true>(lay, p, dwCount);
+    } else {
+        TransformAs<false, false>(lay, p, dwCount);
+    }
+}
+
+// The loop of TransformVertices for one kind of vertex: the layout's offsets and the matrix are
+// read once, not again after each vertex written (a float written may be the matrix's, for all
+// the compiler knows), and the position is read at its known size.
+template <bool kRHW, bool kLighting>
+void CRasterizer::TransformAs(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount)
+{
+    const int nDiffuse = lay.nDiffuse, nSpecular = lay.nSpecular, nTex = lay.nTex, nNormal = lay.nNormal;
+    const int nStride = lay.nStride;
+    const D3DMATRIX m = *m_ds.pCombined;
+    const SCREENMAP screen = m_screen;
+    PVERTEX* pOut = m_verts.data();
+    const bool bFast = g_bFastPaths;  // tests compare the four-at-a-time out codes with the planes one by one
+    for (DWORD i = 0; i < dwCount; i++, p += nStride) {
+        PVERTEX& v = pOut[i];
         float pos[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        ReadFloats(p, pos, lay.bRHW ? 4 : 3);
-        const DWORD dwDiffuse = lay.nDiffuse >= 0 ? ReadDword(p + lay.nDiffuse) : 0xFFFFFFFFu;
-        const DWORD dwSpecular = lay.nSpecular >= 0 ? ReadDword(p + lay.nSpecular) : 0u;
-        if (lay.nTex >= 0) {
-            ReadFloats(p + lay.nTex, &v.a[ATTR_U], 2);
+        ReadFloats(p, pos, kRHW ? 4 : 3);
+        const DWORD dwDiffuse = nDiffuse >= 0 ? ReadDword(p + nDiffuse) : 0xFFFFFFFFu;
+        const DWORD dwSpecular = nSpecular >= 0 ? ReadDword(p + nSpecular) : 0u;
+        if (nTex >= 0) {
+            ReadFloats(p + nTex, &v.a[ATTR_U], 2);
         } else {
             v.a[ATTR_U] = v.a[ATTR_V] = 0.0f;
         }
-        if (lay.bRHW) {
+        if (kRHW) {
             v.sx = pos[0];
             v.sy = pos[1];
             v.a[ATTR_Z] = pos[2];
@@ -993,19 +1118,18 @@ void CRasterizer::TransformVertices(const FVFLAYOUT& lay, const void* pVertices,
         v.cy = pos[0] * m._12 + pos[1] * m._22 + pos[2] * m._32 + m._42;
         v.cz = pos[0] * m._13 + pos[1] * m._23 + pos[2] * m._33 + m._43;
         v.cw = pos[0] * m._14 + pos[1] * m._24 + pos[2] * m._34 + m._44;
-        if (bLighting) {
+        if (kLighting) {
             float normal[3];
-            if (lay.nNormal >= 0) {
-                ReadFloats(p + lay.nNormal, normal, 3);
+            if (nNormal >= 0) {
+                ReadFloats(p + nNormal, normal, 3);
             }
-            LightVertex(pos, lay.nNormal >= 0 ? normal : nullptr, dwDiffuse, dwSpecular, lay.nDiffuse >= 0,
-                        lay.nSpecular >= 0, v);
+            LightVertex(pos, nNormal >= 0 ? normal : nullptr, dwDiffuse, dwSpecular, nDiffuse >= 0, nSpecular >= 0, v);
         } else {
             SetUnlitColors(v, dwDiffuse, dwSpecular);
         }
-        v.nOutCode = OutCode(v);
+        v.nOutCode = bFast ? OutCode(v) : OutCodeByPlanes(v);
         if (v.cw > 0.0f) {
-            ToScreen(m_screen, v);
+            ToScreen(screen, v);
         }
     }
 }
@@ -1013,10 +1137,17 @@ void CRasterizer::TransformVertices(const FVFLAYOUT& lay, const void* pVertices,
 HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVertices, DWORD dwCount,
                           const WORD* pIndices, DWORD dwIndexCount)
 {
-    FVFLAYOUT lay;
-    if (!ParseFVF(dwFVF, &lay)) {
-        return D3DERR_INVALIDVERTEXFORMAT;
+    // The layout of the format drawn before is kept: draws mostly come in one format.
+    if (!m_bLayoutKnown || dwFVF != m_dwLayoutFVF) {
+        FVFLAYOUT found;
+        if (!ParseFVF(dwFVF, &found)) {
+            return D3DERR_INVALIDVERTEXFORMAT;
+        }
+        m_layout = found;
+        m_dwLayoutFVF = dwFVF;
+        m_bLayoutKnown = true;
     }
+    const FVFLAYOUT& lay = m_layout;
     if (eType < D3DPT_POINTLIST || eType > D3DPT_TRIANGLEFAN) {
         return D3DERR_INVALIDPRIMITIVETYPE;
     }
@@ -1053,6 +1184,16 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
     DrawPrimitives(eType, pIndices, n);
     m_ps.pBounds = nullptr;
     return D3D_OK;
+}
+
+// Inline in DrawPrimitives: nearly every triangle lies inside every plane.
+[[gnu::always_inline]] inline void CRasterizer::ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
+{
+    if (m_bPretransformed || (a.nOutCode | b.nOutCode | c.nOutCode) == 0) {
+        Triangle(a, b, c);
+        return;
+    }
+    CutTriangle(a, b, c);
 }
 
 void CRasterizer::DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n)
@@ -1096,17 +1237,9 @@ void CRasterizer::DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, D
     }
 }
 
-void CRasterizer::ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
+void CRasterizer::CutTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
 {
-    if (m_bPretransformed) {
-        Triangle(a, b, c);
-        return;
-    }
     const unsigned c0 = a.nOutCode, c1 = b.nOutCode, c2 = c.nOutCode;
-    if ((c0 | c1 | c2) == 0) {
-        Triangle(a, b, c);
-        return;
-    }
     if (c0 & c1 & c2) {
         return;
     }

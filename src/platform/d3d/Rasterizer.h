@@ -55,6 +55,10 @@ struct DRAWSTATE {
     size_t nLights;
     const DWORD* pRender;  // render states by number
     const DWORD* pStage0;  // texture stage 0 states by number
+    // Numbers the device moves on whenever a render or stage state, the viewport or the target
+    // changes (nStates), or another texture is set on stage 0 (nTexture).
+    uint64_t nStates;
+    uint64_t nTexture;
 };
 
 struct PVERTEX {
@@ -91,19 +95,37 @@ public:
     static void EnableFastPaths(bool bEnable);
 
 private:
+    // Begin's part from the states, the viewport and the target, and the part from the texture.
+    HRESULT BeginStates(const DRAWSTATE& ds);
+    HRESULT BeginTexture(const DRAWSTATE& ds);
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);
     void TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount);
+    template <bool kRHW, bool kLighting>
+    void TransformAs(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount);
     void LightVertex(const float* pPos, const float* pNormal, DWORD dwDiffuse, DWORD dwSpecular, bool bHasDiffuse,
                      bool bHasSpecular, PVERTEX& out) const;
     void Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
     void ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
+    // ClippedTriangle for one that some plane cuts.
+    void CutTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
     void Line(const PVERTEX& a, const PVERTEX& b);
     void ClippedLine(const PVERTEX& a, const PVERTEX& b);
     void Point(const PVERTEX& a);
 
     DRAWSTATE m_ds = {};
+    // The numbers of the draw state m_ps was last made from (none while m_bBegun is false), whether
+    // that draw tested depth, and whether the fast paths were on.
+    bool m_bBegun = false;
+    uint64_t m_nBegunStates = 0;
+    uint64_t m_nBegunTexture = 0;
+    bool m_bBegunDepth = false;
+    bool m_bBegunFast = false;
     SCREENMAP m_screen = {};
     bool m_bPretransformed = false;
+    // The layout of the format m_dwLayoutFVF, the last one drawn (none while m_bLayoutKnown is false).
+    bool m_bLayoutKnown = false;
+    DWORD m_dwLayoutFVF = 0;
+    FVFLAYOUT m_layout = {false, -1, -1, -1, -1, 0};
     std::vector<PVERTEX> m_verts;  // the draw's at its front; it only grows
     std::vector<PVERTEX> m_clipA, m_clipB;
     PIXELSTATE m_ps = {};

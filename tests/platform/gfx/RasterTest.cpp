@@ -462,6 +462,156 @@ TEST_F(RasterTest, ClippingAtEveryEdgeAndDepthRange)
     EXPECT_EQ(Px(52, 5), 0);
 }
 
+// The planes a vertex lies outside of are found four at a time on the fast paths: over triangles
+// thrown across every clip plane (and onto some of them exactly), under the game's projection and a
+// perspective one whose w goes to zero and below, they clip as they do plane by plane.
+TEST_F(RasterTest, ClipPlanesFoundTogetherAsOneByOne)
+{
+    SelectDiffuse();
+    Additive();
+    D3DMATRIX mPerspective = {};
+    mPerspective._11 = 0.75f;
+    mPerspective._22 = 1.0f;
+    mPerspective._33 = 1.001f;
+    mPerspective._34 = 1.0f;
+    mPerspective._43 = -1.001f;
+    // World coordinates on a plane of either projection (view z is world z + 240), or anywhere.
+    const float kEdges[] = {-240.0f, -239.0f, 760.0f, -1600.0f, 1920.0f, 0.0f, -0.0f, 1001.0f - 240.0f, 1.0f - 240.0f};
+    auto scene = [&](bool bFast, bool bPerspective) {
+        CRasterizer::EnableFastPaths(bFast);
+        D3DMATRIX mOrtho = {};
+        m_pDev->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &mOrtho);
+        if (bPerspective) {
+            m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &mPerspective);
+        }
+        m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        uint32_t s = bPerspective ? 777 : 4242;
+        auto next = [&s](int n) {
+            s = s * 214013 + 2531011;
+            return (int)(s >> 12 & 0xFFFFF) % n;
+        };
+        auto coord = [&](float fLow, float fHigh) {
+            if (next(4) == 0) {
+                return kEdges[next((int)(sizeof kEdges / sizeof kEdges[0]))];
+            }
+            return fLow + (fHigh - fLow) * (float)next(100000) / 100000.0f;
+        };
+        D3DLVERTEX v[3 * 80];
+        for (D3DLVERTEX& w : v) {
+            w = D3DLVERTEX{};
+            w.x = coord(-3000.0f, 3600.0f);
+            w.y = coord(-2800.0f, 2300.0f);
+            w.z = coord(-700.0f, 1400.0f);
+            w.color = RGB_MAKE(next(12) + 1, next(12) + 1, next(12) + 1);
+        }
+        m_pDev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        m_pDev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, v, 3 * 80, 0);
+        m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &mOrtho);
+        return Snapshot();
+    };
+    for (bool bPerspective : {false, true}) {
+        const std::vector<uint16_t> fast = scene(true, bPerspective);
+        const std::vector<uint16_t> general = scene(false, bPerspective);
+        CRasterizer::EnableFastPaths(true);
+        EXPECT_TRUE(fast == general) << bPerspective;
+        EXPECT_GT(std::count_if(fast.begin(), fast.end(), [](uint16_t w) { return w != 0 && w != 0xFFFF; }), 20000);
+    }
+}
+
+// What a draw finds from the states, the viewport, the target and the texture is kept for the
+// draws after it until one of them changes: draws with each of those changed in between come out as
+// they do when all is found again for every draw (a state and the viewport set to what they hold
+// make it so).
+TEST_F(RasterTest, DrawsFindChangedStatesAgain)
+{
+    const DDPIXELFORMAT pf = A1R5G5B5();
+    IDirectDrawSurface7* pTex[3] = {Texture(32, 16, pf), Texture(8, 32, pf), Texture(24, 20, pf)};
+    uint32_t seed = 31;
+    for (IDirectDrawSurface7* p : pTex) {
+        DDSURFACEDESC2 desc = {};
+        desc.dwSize = sizeof(desc);
+        p->GetSurfaceDesc(&desc);
+        for (int y = 0; y < (int)desc.dwHeight; y++) {
+            for (int x = 0; x < (int)desc.dwWidth; x++) {
+                seed = seed * 214013 + 2531011;
+                Row16(p, y)[x] = (uint16_t)(seed >> 16 | 0x8000);
+            }
+        }
+    }
+    m_pDev->BeginStateBlock();
+    m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    DWORD dwOpaque = 0;
+    ASSERT_EQ(m_pDev->EndStateBlock(&dwOpaque), D3D_OK);
+
+    auto scene = [&](bool bFindAll) {
+        ModulateTexture();
+        m_pDev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        m_pDev->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, TRUE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+        m_pDev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+        D3DVIEWPORT7 vpAll = {0, 0, 640, 480, 0.0f, 1.0f};
+        m_pDev->SetViewport(&vpAll);
+        m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, RGB_MAKE(20, 40, 60), 1.0f, 0);
+        DDCOLORKEY ckNone = {0x0001, 0x0001};
+        pTex[1]->SetColorKey(DDCKEY_SRCBLT, &ckNone);
+        int n = 0;
+        auto draw = [&]() {
+            if (bFindAll) {
+                m_pDev->SetRenderState(D3DRENDERSTATE_DITHERENABLE, FALSE);
+                D3DVIEWPORT7 vpNow = {};
+                m_pDev->GetViewport(&vpNow);
+                m_pDev->SetViewport(&vpNow);
+            }
+            D3DLVERTEX v[4];
+            const float x = (float)(n * 47 % 520) + 10.3f, y = (float)(n * 29 % 380) + 5.6f;
+            Quad(v, x, y, x + 81.7f, y + 63.2f, (float)(n % 3) * 20.0f, RGB_MAKE(200, 160 - n * 9, 90 + n * 7), -0.6f,
+                 0.2f, 2.3f, 1.7f);
+            m_pDev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, v, 4, 0);
+            n++;
+        };
+        m_pDev->SetTexture(0, pTex[0]);
+        draw();
+        draw();
+        m_pDev->SetTexture(0, pTex[1]);  // another size
+        draw();
+        DDCOLORKEY ck = {0, 0};
+        ck.dwColorSpaceLowValue = ck.dwColorSpaceHighValue = Row16(pTex[1], 3)[5];
+        pTex[1]->SetColorKey(DDCKEY_SRCBLT, &ck);  // the same texture keyed
+        draw();
+        m_pDev->SetTexture(0, pTex[2]);  // not a power of two
+        draw();
+        D3DVIEWPORT7 vp = {40, 30, 400, 300, 0.0f, 1.0f};
+        m_pDev->SetViewport(&vp);
+        draw();
+        m_pDev->ApplyStateBlock(dwOpaque);
+        draw();
+        m_pDev->SetTexture(0, nullptr);
+        draw();
+        m_pDev->SetTexture(0, pTex[0]);
+        draw();
+        m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+        draw();
+        m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCCOLOR);
+        draw();
+        m_pDev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+        draw();
+        m_pDev->SetTexture(0, nullptr);
+        return Snapshot();
+    };
+    const std::vector<uint16_t> kept = scene(false);
+    const std::vector<uint16_t> found = scene(true);
+    EXPECT_TRUE(kept == found);
+    const uint16_t wClear = (20 >> 3) << 11 | (40 >> 2) << 5 | (60 >> 3);
+    EXPECT_GT(std::count_if(kept.begin(), kept.end(), [&](uint16_t w) { return w != wClear && w != 0xFFFF; }), 20000);
+    m_pDev->DeleteStateBlock(dwOpaque);
+    for (IDirectDrawSurface7* p : pTex) {
+        p->Release();
+    }
+}
+
 TEST_F(RasterTest, StageOperationsOnDiffuseAndFactor)
 {
     struct CASE {
