@@ -1316,10 +1316,11 @@ inline __m128i DepthInRange8(const DEPTHRANGE& r, __m128i zBuf)
 }
 
 // The depth buffer of a span that tests depth without writing it, at one depth throughout: the
-// depths from its first pixel on, the range of them that passes, and the buffer's pitch (in pixels).
+// depths from its first pixel on, the range of them that passes (found once for many spans), and
+// the buffer's pitch (in pixels).
 struct SPANDEPTH {
     const uint16_t* pZ;
-    DEPTHRANGE range;
+    const DEPTHRANGE* pRange;
     long lPitch;
 };
 
@@ -1337,7 +1338,7 @@ template <int kMode, bool kDepth = false, bool kPlain = false>
     if (kDepth) {
         const uint16_t* pZ = pDepth->pZ + i;
         const __m128i zBuf = x + 8 <= pDepth->lPitch ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pZ)) : LoadUpTo8(pZ, n);
-        __m128i pass = DepthInRange8(pDepth->range, zBuf);
+        __m128i pass = DepthInRange8(*pDepth->pRange, zBuf);
         if (!kPlain && k.bKey) {
             pass = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(raw, k.keyMask), k.key), pass);
         }
@@ -1589,7 +1590,7 @@ template <int kMode, bool kDepth>
     // Without depth the spans never look at it.
     SPANDEPTH depth;
     if (kDepth) {
-        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, *pRange, ps.lZPitch};
+        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, pRange, ps.lZPitch};
     }
     const SPANDEPTH* pDepth = kDepth ? &depth : nullptr;
     if (n <= kFewPixels) {
