@@ -1281,11 +1281,46 @@ inline void MakeFixedSpans(const PIXELSTATE& ps, FIXEDCOLOURS* pLast, TEXSPANS* 
     pts->bBounds = bBlackKeeps && ps.pBounds && bNoSpecular;
 }
 
+// The depths a test passes at one depth throughout, as a range that may wrap around: those d with
+// (d - lo) mod 65536 <= w, lo and w in every lane. Every comparison but one that nothing passes
+// is such a range; a test found once for many pixels then takes three instructions a group and no
+// choice of comparison.
+struct DEPTHRANGE {
+    __m128i lo, w;
+    bool bNone;
+};
+
+// The range of depths of the buffer that Compare(dwFunc, z16, d) passes.
+inline DEPTHRANGE DepthRangeOf(DWORD dwFunc, uint16_t z16)
+{
+    const uint32_t z = z16;
+    uint32_t lo = 0, w = 0xFFFF;
+    bool bNone = false;
+    switch (dwFunc) {
+    case D3DCMP_NEVER: bNone = true; break;
+    case D3DCMP_LESS: bNone = z == 0xFFFF, lo = z + 1, w = 0xFFFE - z; break;
+    case D3DCMP_EQUAL: lo = z, w = 0; break;
+    case D3DCMP_LESSEQUAL: lo = z, w = 0xFFFF - z; break;
+    case D3DCMP_GREATER: bNone = z == 0, w = z - 1; break;
+    case D3DCMP_NOTEQUAL: lo = z + 1, w = 0xFFFE; break;
+    case D3DCMP_GREATEREQUAL: w = z; break;
+    default: break;
+    }
+    return DEPTHRANGE{_mm_set1_epi16((short)(uint16_t)lo), _mm_set1_epi16((short)(uint16_t)w), bNone};
+}
+
+// The lanes of zBuf within r (see DEPTHRANGE).
+inline __m128i DepthInRange8(const DEPTHRANGE& r, __m128i zBuf)
+{
+    return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(zBuf, r.lo), r.w), _mm_setzero_si128());
+}
+
 // The depth buffer of a span that tests depth without writing it, at one depth throughout: the
-// depths from its first pixel on, that depth in every lane, and the buffer's pitch (in pixels).
+// depths from its first pixel on, the range of them that passes (found once for many spans), and
+// the buffer's pitch (in pixels).
 struct SPANDEPTH {
     const uint16_t* pZ;
-    __m128i z;
+    const DEPTHRANGE* pRange;
     long lPitch;
 };
 
@@ -1303,7 +1338,7 @@ template <int kMode, bool kDepth = false, bool kPlain = false>
     if (kDepth) {
         const uint16_t* pZ = pDepth->pZ + i;
         const __m128i zBuf = x + 8 <= pDepth->lPitch ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pZ)) : LoadUpTo8(pZ, n);
-        __m128i pass = DepthPass8(k.dwZFunc, pDepth->z, zBuf);
+        __m128i pass = DepthInRange8(*pDepth->pRange, zBuf);
         if (!kPlain && k.bKey) {
             pass = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(raw, k.keyMask), k.key), pass);
         }
@@ -1527,12 +1562,12 @@ template <int kMode, bool kDepth>
 }
 
 // A span [x0, x1) of row y of such a triangle whose texture is wrapped by mask, without depth or
-// (kDepth) tested at depth z16 and not written, from texel position (nU, nV) at its first pixel:
-// the same pixels as ShadeSpanTexModulate. A span whose texels all lie in one black row adds
-// nothing.
+// (kDepth) tested by the range of depths *pRange passes (one with some) and not written, from
+// texel position (nU, nV) at its first pixel: the same pixels as ShadeSpanTexModulate. A span whose
+// texels all lie in one black row adds nothing.
 template <int kMode, bool kDepth>
 [[gnu::always_inline]] inline void ShadeWrappedSpan(const PIXELSTATE& ps, const TEXSPANS& ts, int y, int x0, int x1,
-                                                    int64_t nU, int64_t nV, uint16_t z16)
+                                                    int64_t nU, int64_t nV, const DEPTHRANGE* pRange)
 {
     int nLo = 0, nHi = x1 - x0;
     if (ts.bBounds && ts.nDV == 0) {
@@ -1555,7 +1590,7 @@ template <int kMode, bool kDepth>
     // Without depth the spans never look at it.
     SPANDEPTH depth;
     if (kDepth) {
-        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, _mm_set1_epi16((short)z16), ps.lZPitch};
+        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, pRange, ps.lZPitch};
     }
     const SPANDEPTH* pDepth = kDepth ? &depth : nullptr;
     if (n <= kFewPixels) {

@@ -750,12 +750,29 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
     // with no change in v at all each row's v is the one IsBlackRow finds.
     wrapped.bBlackEndsSkip = ts.bBounds && pl.dx[ATTR_V] == 0.0f;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
+    // A triangle at one depth throughout (a sprite's, a beam's) has the depth every span would find,
+    // base + 0 * fx + 0 * fy being base (or +0 for -0, the same depth) where the offsets fx, fy
+    // from the planes' origin are finite: its range is found once.
+    const bool bFlat = kDepth && pl.dx[ATTR_Z] == 0.0f && pl.dy[ATTR_Z] == 0.0f && std::fabs(pl.x0) < 1e30f &&
+                       std::fabs(pl.y0) < 1e30f;
+    DEPTHRANGE range = {};
+    if (bFlat) {
+        range = DepthRangeOf(ps.dwZFunc, DepthToZ16(pl.base[ATTR_Z]));
+        if (range.bNone) {
+            return;
+        }
+    }
     ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
         const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
         int64_t nU, nV;
         TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), &nU, &nV);
-        const uint16_t z16 = kDepth ? DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))) : 0;
-        ShadeWrappedSpan<kMode, kDepth>(ps, ts, y, x0, x1, nU, nV, z16);
+        if (kDepth && !bFlat) {
+            range = DepthRangeOf(ps.dwZFunc, DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))));
+            if (range.bNone) {
+                return;
+            }
+        }
+        ShadeWrappedSpan<kMode, kDepth>(ps, ts, y, x0, x1, nU, nV, &range);
     });
 }
 

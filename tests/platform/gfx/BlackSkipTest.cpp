@@ -140,13 +140,18 @@ protected:
         }
     }
 
-    // The picture (target and depth) of draw() with the fast paths off and on.
+    // The picture (target and depth) of draw() with the fast paths off and on; *pSeed (if given)
+    // the same for both draws, and left as the second left it.
     template <class F>
-    void BothWays(F draw, std::vector<uint16_t>* pGeneral, std::vector<uint16_t>* pFast)
+    void BothWays(F draw, std::vector<uint16_t>* pGeneral, std::vector<uint16_t>* pFast, uint32_t* pSeed = nullptr)
     {
+        const uint32_t nSeed = pSeed ? *pSeed : 0;
         for (int nFast = 0; nFast < 2; nFast++) {
             CRasterizer::EnableFastPaths(nFast == 1);
             Background();
+            if (pSeed) {
+                *pSeed = nSeed;
+            }
             draw();
             *(nFast ? pFast : pGeneral) = Snapshot();
         }
@@ -298,10 +303,8 @@ TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
             const uint32_t nState = Next(&nSeed);
             const bool bZ = nState % 3 == 0, bKey = nState / 3 % 4 == 0, bSpecular = nState / 12 % 3 == 0;
             std::vector<uint16_t> general, fast;
-            const uint32_t nRoundSeed = nSeed;
             BothWays(
                 [&] {
-                    nSeed = nRoundSeed;
                     Additive(bZ, false, bKey, bSpecular);
                     for (int i = 0; i < 10; i++) {
                         const D3DCOLOR c = colours[Next(&nSeed) % 5];
@@ -323,7 +326,7 @@ TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
                     }
                     Place(0.0f, 1.0f, 1.0f, 0.0f, 0.0f);
                 },
-                &general, &fast);
+                &general, &fast, &nSeed);
             ASSERT_FALSE(HasFatalFailure());
             EXPECT_TRUE(general == fast) << "round " << nRound;
             Background();
@@ -333,6 +336,64 @@ TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
         m_pTex->Release();
         m_pTex = nullptr;
     }
+}
+
+// Beams as a laser draws them, strips of narrow quads widening along their length, turned and
+// tested by each depth function without writing depth: at one depth throughout, at the depth
+// the background's are around, at either end of the range (where some functions pass nothing),
+// or at depths that change along them.
+TEST_F(BlackSkipTest, DepthTestedStripsDrawnAsTheGeneralPathDrawsThem)
+{
+    uint32_t nSeed = 5150;
+    auto fraction = [&nSeed] { return (float)(Next(&nSeed) % 65536u) / 65536.0f; };
+    const DWORD dwFuncs[] = {D3DCMP_NEVER,   D3DCMP_LESS,     D3DCMP_EQUAL,        D3DCMP_LESSEQUAL,
+                             D3DCMP_GREATER, D3DCMP_NOTEQUAL, D3DCMP_GREATEREQUAL, D3DCMP_ALWAYS};
+    const float fDepths[] = {0.0f, 1.0f, 239.0f / 999.0f, -0.0f, 0.5f};
+    MakeGlow(PK_X1R5G5B5, 32, 16, nSeed, 2, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int nRound = 0; nRound < 48; nRound++) {
+        const DWORD dwFunc = dwFuncs[nRound % 8];
+        const uint32_t nState = Next(&nSeed);
+        const bool bKey = nState % 4 == 0, bSpecular = nState / 4 % 2 == 0;
+        std::vector<uint16_t> general, fast;
+        BothWays(
+            [&] {
+                Additive(true, false, bKey, bSpecular);
+                m_pDev->SetRenderState(D3DRENDERSTATE_ZFUNC, dwFunc);
+                for (int nBeam = 0; nBeam < 4; nBeam++) {
+                    const uint32_t nSpec = Next(&nSeed);
+                    const D3DCOLOR spec = nSpec % 2 ? RGB_MAKE(0, 0, nSpec / 2 % 60) : 0;
+                    const float fAngle = Next(&nSeed) % 3 == 0 ? 0.0f : 6.3f * fraction();
+                    const float ax = std::cos(fAngle), ay = std::sin(fAngle);
+                    const float x0 = 40.0f + 560.0f * fraction(), y0 = 40.0f + 400.0f * fraction();
+                    const bool bSloped = Next(&nSeed) % 4 == 0;
+                    const float z = fDepths[Next(&nSeed) % 5];
+                    D3DTLVERTEX v[64] = {};
+                    for (int i = 0; i < 32; i++) {
+                        const float fAlong = 5.0f * (float)i, fHalf = 2.0f + 6.0f * std::log((float)(4 * i + 1));
+                        for (int nSide = 0; nSide < 2; nSide++) {
+                            const float fAcross = nSide ? -fHalf : fHalf;
+                            D3DTLVERTEX& w = v[2 * i + nSide];
+                            w.sx = x0 + ax * fAlong - ay * fAcross;
+                            w.sy = y0 + ay * fAlong + ax * fAcross;
+                            w.sz = bSloped ? fraction() : z;
+                            w.rhw = 1.0f;
+                            w.color = RGBA_MAKE(255, 255, 255, 255);
+                            w.specular = spec;
+                            w.tu = (float)(i & 1);
+                            w.tv = (float)nSide;
+                        }
+                    }
+                    ASSERT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 64, 0), DD_OK);
+                }
+            },
+            &general, &fast, &nSeed);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(general == fast) << "round " << nRound;
+    }
+    m_pDev->SetTexture(0, nullptr);
+    m_pTex->Release();
+    m_pTex = nullptr;
 }
 
 // Through a viewport smaller than the target, quads cut by each of its edges.
