@@ -1179,7 +1179,6 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
             }
         }
     }
-    TransformVertices(lay, pVertices, dwCount);
     m_ds.pTarget->MarkWritten();
     if (m_ps.pZ && m_ps.bZWrite) {
         m_ds.pZ->MarkWritten();
@@ -1191,7 +1190,16 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
         lock = m_ds.pTexture->LockDerived();
         const CNonBlackBounds* pBounds = m_ds.pTexture->NonBlackBounds();
         m_ps.pBounds = pBounds && !pBounds->IsFull() ? pBounds : nullptr;
+        // Triangles of a texture black throughout, added or darkening and with no highlight
+        // added, change no pixel (see Triangle): a burst's faded sparks, a quad a draw, need not
+        // even be transformed.
+        if (m_ps.pBounds && m_ps.pBounds->IsBlack() && eType >= D3DPT_TRIANGLELIST &&
+            !AddsHighlight(lay, static_cast<const uint8_t*>(pVertices), dwCount)) {
+            m_ps.pBounds = nullptr;
+            return D3D_OK;
+        }
     }
+    TransformVertices(lay, pVertices, dwCount);
 #if defined(__SSE2__)
     if (!m_pFixed) {
         m_pFixed = std::make_unique<FIXEDCOLOURS>();
@@ -1201,6 +1209,28 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
     DrawPrimitives(eType, pIndices, n);
     m_ps.pBounds = nullptr;
     return D3D_OK;
+}
+
+// Whether some pixel of the draw's vertices may have a highlight colour other than black added:
+// with the highlight on, unless the vertices are not lit here and the highlight colour of every
+// one is black (interpolated, black throughout).
+bool CRasterizer::AddsHighlight(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount) const
+{
+    if (!m_ps.bSpecular) {
+        return false;
+    }
+    if (!lay.bRHW && m_ds.pRender[D3DRENDERSTATE_LIGHTING] != 0) {
+        return true;
+    }
+    if (lay.nSpecular < 0) {
+        return false;
+    }
+    for (DWORD i = 0; i < dwCount; i++, p += lay.nStride) {
+        if ((ReadDword(p + lay.nSpecular) & 0x00FFFFFFu) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Inline in DrawPrimitives: nearly every triangle lies inside every plane.

@@ -99,6 +99,7 @@ private:
     HRESULT BeginStates(const DRAWSTATE& ds);
     HRESULT BeginTexture(const DRAWSTATE& ds);
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);
+    bool AddsHighlight(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount) const;
     void TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount);
     template <bool kRHW, bool kLighting>
     void TransformAs(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount);

@@ -338,6 +338,72 @@ TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
     }
 }
 
+// A burst's faded spark: a texture black throughout (its alpha bits varied), added or darkening,
+// the highlight on or off and its colour black at every corner or not at one, with and without
+// key, depth test and depth writes, quads and strips placed at random; lit by the device or not.
+// A draw that adds no highlight is left before its vertices are transformed, and must leave the
+// target and the depths as the general loop does.
+TEST_F(BlackSkipTest, BlackTexturesDrawnAsTheGeneralPathDrawsThem)
+{
+    uint32_t nSeed = 77;
+    auto fraction = [&nSeed] { return (float)(Next(&nSeed) % 65536u) / 65536.0f; };
+    int nChanged = 0;
+    for (const PIXELKIND eKind : {PK_X1R5G5B5, PK_R5G6B5, PK_A4R4G4B4}) {
+        SCOPED_TRACE(eKind);
+        const DDPIXELFORMAT pf = MakePixelFormat(eKind);
+        NewTexture(eKind, 32, 32);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int y = 0; y < 32; y++) {
+            for (int x = 0; x < 32; x++) {
+                Row16(m_pTex, y)[x] = Black(pf, Next(&nSeed));
+            }
+        }
+        ASSERT_EQ(m_pDev->SetTexture(0, m_pTex), DD_OK);
+        for (int nRound = 0; nRound < 32; nRound++) {
+            const uint32_t nState = Next(&nSeed);
+            const bool bZ = nState % 2 == 0, bZWrite = bZ && nState / 2 % 2 == 0, bKey = nState / 4 % 4 == 0;
+            const bool bSpecular = nState / 16 % 4 != 0, bShadow = nState / 64 % 3 == 0, bLit = nState / 192 % 5 == 0;
+            const bool bStrip = nState / 960 % 3 == 0;
+            std::vector<uint16_t> general, fast;
+            BothWays(
+                [&] {
+                    Additive(bZ, bZWrite, bKey, bSpecular, bShadow);
+                    m_pDev->SetRenderState(D3DRENDERSTATE_LIGHTING, bLit);
+                    for (int i = 0; i < 8; i++) {
+                        const float fScale = 0.2f + 2.8f * fraction();
+                        Place(Next(&nSeed) % 4 == 0 ? 6.3f * fraction() : 0.0f, fScale, fScale,
+                              -60.0f + 760.0f * fraction(), 60.0f - 600.0f * fraction());
+                        D3DLVERTEX v[4];
+                        Quad(v, -16, -16, 16, 16, 0.0f, 0xFFFFFFFF);
+                        // Mostly black at every corner, as the bursts' are; now and then not at one.
+                        const uint32_t nSpec = Next(&nSeed);
+                        if (nSpec % 3 == 0) {
+                            v[nSpec / 3 % 4].specular = RGBA_MAKE(nSpec / 12 % 2 ? 0 : 40, 0, nSpec / 24 % 2 ? 0 : 3, 0);
+                        }
+                        v[nSpec / 96 % 4].specular |= RGBA_MAKE(0, 0, 0, 200);  // alpha is no colour
+                        if (bStrip) {
+                            std::swap(v[2], v[3]);
+                        }
+                        const D3DPRIMITIVETYPE eType = bStrip ? D3DPT_TRIANGLESTRIP : D3DPT_TRIANGLEFAN;
+                        ASSERT_EQ(m_pDev->DrawPrimitive(eType, D3DFVF_LVERTEX, v, 4, 0), DD_OK);
+                    }
+                    Place(0.0f, 1.0f, 1.0f, 0.0f, 0.0f);
+                    m_pDev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+                },
+                &general, &fast, &nSeed);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_TRUE(general == fast) << "round " << nRound;
+            Background();
+            nChanged += Changed(Snapshot(), fast) > 0;
+        }
+        m_pDev->SetTexture(0, nullptr);
+        m_pTex->Release();
+        m_pTex = nullptr;
+    }
+    // Some rounds add a highlight, or write depths: the comparison sees pixels that change.
+    EXPECT_GT(nChanged, 10);
+}
+
 // Beams as a laser draws them, strips of narrow quads widening along their length, turned and
 // tested by each depth function without writing depth: at one depth throughout, at the depth
 // the background's are around, at either end of the range (where some functions pass nothing),
