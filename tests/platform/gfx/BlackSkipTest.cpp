@@ -173,6 +173,21 @@ protected:
     // TurnedAndScaledQuadsDrawnAsTheGeneralPathDrawsThem on a glow of the given kind and size.
     void TurnedAndScaled(PIXELKIND eKind, int w, int h);
 
+    // The pictures of BothWays alike, and the draw changed a good many pixels of the background.
+    void ExpectAlikeAndDrawn(const std::vector<uint16_t>& general, const std::vector<uint16_t>& fast, int nRound)
+    {
+        EXPECT_TRUE(general == fast) << "round " << nRound;
+        Background();
+        EXPECT_GT(Changed(Snapshot(), fast), 200u) << "round " << nRound;
+    }
+
+    void DropTexture()
+    {
+        m_pDev->SetTexture(0, nullptr);
+        m_pTex->Release();
+        m_pTex = nullptr;
+    }
+
     static size_t Changed(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b)
     {
         size_t n = 0;
@@ -328,14 +343,66 @@ TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
                 },
                 &general, &fast, &nSeed);
             ASSERT_FALSE(HasFatalFailure());
-            EXPECT_TRUE(general == fast) << "round " << nRound;
-            Background();
-            EXPECT_GT(Changed(Snapshot(), fast), 200u) << "round " << nRound;
+            ExpectAlikeAndDrawn(general, fast, nRound);
         }
-        m_pDev->SetTexture(0, nullptr);
-        m_pTex->Release();
-        m_pTex = nullptr;
+        DropTexture();
     }
+}
+
+// Many quads in one draw, as a list: some a fan round a corner on the middle of their left edge,
+// whose triangles start at that corner and mostly have the same v on every row while covering other
+// rows, some two triangles from their top left corner; quads side by side cover the same rows with
+// other v. Each triangle's black end rows must be its own, whatever the draw's triangle before found.
+TEST_F(BlackSkipTest, FansOfManyQuadsInOneDrawDrawnAsTheGeneralPathDrawsThem)
+{
+    uint32_t nSeed = 4711;
+    MakeGlow(PK_X1R5G5B5, 32, 32, nSeed, 7, 12);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int nRound = 0; nRound < 20; nRound++) {
+        std::vector<D3DLVERTEX> list;
+        float t = 20.0f, b = 60.0f, v0 = 0.0f;
+        for (int q = 0; q < 12; q++) {
+            const uint32_t r = Next(&nSeed);
+            if (r % 3 != 0) {  // other rows; else the rows before, the texture moved up or down
+                t = 10.0f + (float)(r / 3 % 400) + 0.25f * (float)(r / 1200 % 4);
+                b = t + 8.0f + (float)(r / 4800 % 60) + 0.5f * (float)(r / 288000 % 2);
+                v0 = 0.0f;
+            } else {
+                v0 = (float)(r / 3 % 9) / 16.0f - 0.25f;
+            }
+            const float l = 10.0f + (float)(Next(&nSeed) % 560), w = 8.0f + (float)(Next(&nSeed) % 60);
+            const float fMid = t + (b - t) * (float)(1 + Next(&nSeed) % 3) / 4.0f;
+            const float xs[7] = {l, l, l + w / 2, l + w, l + w, l + w / 2, l};
+            const float ys[7] = {fMid, t, t, t, b, b, b};
+            D3DLVERTEX v[7];
+            for (int i = 0; i < 7; i++) {
+                v[i] = D3DLVERTEX{};
+                v[i].x = xs[i];
+                v[i].y = -ys[i];
+                v[i].color = 0xFFFFFFFF;
+                v[i].tu = (xs[i] - l) / w;
+                v[i].tv = v0 + (ys[i] - t) / (b - t);
+            }
+            if (Next(&nSeed) % 2 == 0) {
+                for (int i = 1; i + 1 < 7; i++) {
+                    list.insert(list.end(), {v[0], v[i], v[i + 1]});
+                }
+            } else {  // two triangles of every row, from the top left corner
+                list.insert(list.end(), {v[1], v[3], v[4], v[1], v[4], v[6]});
+            }
+        }
+        std::vector<uint16_t> general, fast;
+        BothWays(
+            [&] {
+                Additive(false, false, false, nRound % 2 == 1);
+                ASSERT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, list.data(), (DWORD)list.size(), 0),
+                          DD_OK);
+            },
+            &general, &fast);
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectAlikeAndDrawn(general, fast, nRound);
+    }
+    DropTexture();
 }
 
 // A burst's faded spark: a texture black throughout (its alpha bits varied), added or darkening,
@@ -396,9 +463,7 @@ TEST_F(BlackSkipTest, BlackTexturesDrawnAsTheGeneralPathDrawsThem)
             Background();
             nChanged += Changed(Snapshot(), fast) > 0;
         }
-        m_pDev->SetTexture(0, nullptr);
-        m_pTex->Release();
-        m_pTex = nullptr;
+        DropTexture();
     }
     // Some rounds add a highlight, or write depths: the comparison sees pixels that change.
     EXPECT_GT(nChanged, 10);
