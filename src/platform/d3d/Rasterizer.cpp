@@ -428,6 +428,7 @@ struct ROWS {
     bool bBlackRowsSkip;  // v is the same along a row: rows whose texels are all black add nothing
     unsigned nGroups = kAllGroups;  // the attribute groups the spans read
     bool bBlackEndsSkip = false;  // so are those at the top and the bottom, looked at before any edge
+    BLACKENDS* pEnds = nullptr;   // what the draw's triangle before found of those, if any
 };
 
 // How many texel rows after texel row index i, going by nDir (1 or -1), lie outside the bounds'
@@ -525,15 +526,31 @@ int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0, int64_
 // Drops the rows at the top and the bottom whose texel rows are all black (bBlackEndsSkip): a
 // sprite's picture seldom fills its texture, whose black rows would each cost an edge step and a
 // look at the texture. Only a few rows' v are found for them, as their spans would find them.
+// A quad's two triangles share their first corner, where their planes start, and mostly their rows
+// and the v of every row (the same float bits, by the same sums): the second finds its rows among
+// what the first found (pEnds), within a draw, whose texture stays.
 void DropBlackEndRows(const PIXELSTATE& ps, ROWS* pRows)
 {
     const PLANES& pl = *pRows->pPlanes;
     if (pRows->nRowT > pRows->nRowB) {
         return;
     }
+    BLACKENDS* p = pRows->pEnds;
+    const uint32_t nBaseV = std::bit_cast<uint32_t>(pl.base[ATTR_V]), nDyV = std::bit_cast<uint32_t>(pl.dy[ATTR_V]);
+    const uint32_t nY0 = std::bit_cast<uint32_t>(pl.y0);
+    if (p && p->bKnown && p->nBaseV == nBaseV && p->nDyV == nDyV && p->nY0 == nY0 && p->nRowT == pRows->nRowT &&
+        p->nRowB == pRows->nRowB) {
+        pRows->nRowT = p->nKeptT;
+        pRows->nRowB = p->nKeptB;
+        return;
+    }
+    const int64_t nRowT = pRows->nRowT, nRowB = pRows->nRowB;
     pRows->nRowT += BlackRowsFrom(ps, pl, pRows->nRowT, 1, pRows->nRowB - pRows->nRowT + 1);
     if (pRows->nRowT < pRows->nRowB) {
         pRows->nRowB -= BlackRowsFrom(ps, pl, pRows->nRowB, -1, pRows->nRowB - pRows->nRowT);
+    }
+    if (p) {
+        *p = BLACKENDS{true, nBaseV, nDyV, nY0, nRowT, nRowB, pRows->nRowT, pRows->nRowB};
     }
 }
 
@@ -1179,7 +1196,6 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
             }
         }
     }
-    TransformVertices(lay, pVertices, dwCount);
     m_ds.pTarget->MarkWritten();
     if (m_ps.pZ && m_ps.bZWrite) {
         m_ds.pZ->MarkWritten();
@@ -1191,7 +1207,17 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
         lock = m_ds.pTexture->LockDerived();
         const CNonBlackBounds* pBounds = m_ds.pTexture->NonBlackBounds();
         m_ps.pBounds = pBounds && !pBounds->IsFull() ? pBounds : nullptr;
+        // Triangles of a texture black throughout, added or darkening and with no highlight
+        // added, change no pixel (see Triangle): a burst's faded sparks, a quad a draw, need not
+        // even be transformed.
+        if (m_ps.pBounds && m_ps.pBounds->IsBlack() && eType >= D3DPT_TRIANGLELIST &&
+            !AddsHighlight(lay, static_cast<const uint8_t*>(pVertices), dwCount)) {
+            m_ps.pBounds = nullptr;
+            return D3D_OK;
+        }
     }
+    TransformVertices(lay, pVertices, dwCount);
+    m_ends.bKnown = false;
 #if defined(__SSE2__)
     if (!m_pFixed) {
         m_pFixed = std::make_unique<FIXEDCOLOURS>();
@@ -1201,6 +1227,28 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
     DrawPrimitives(eType, pIndices, n);
     m_ps.pBounds = nullptr;
     return D3D_OK;
+}
+
+// Whether some pixel of the draw's vertices may have a highlight colour other than black added:
+// with the highlight on, unless the vertices are not lit here and the highlight colour of every
+// one is black (interpolated, black throughout).
+bool CRasterizer::AddsHighlight(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount) const
+{
+    if (!m_ps.bSpecular) {
+        return false;
+    }
+    if (!lay.bRHW && m_ds.pRender[D3DRENDERSTATE_LIGHTING] != 0) {
+        return true;
+    }
+    if (lay.nSpecular < 0) {
+        return false;
+    }
+    for (DWORD i = 0; i < dwCount; i++, p += lay.nStride) {
+        if ((ReadDword(p + lay.nSpecular) & 0x00FFFFFFu) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Inline in DrawPrimitives: nearly every triangle lies inside every plane.
@@ -1336,7 +1384,7 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     if (bTexFast) {
         MakeTexSpans(ps, pl.base, pl.dx, pl.dy, &ts);
     }
-    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip};
+    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip, &m_ends};
     // Untextured spans (ShadeSpanFlat, ShadeSpanGouraud and the eight-pixel ones) read no texture
     // coordinates: a boss's explosion disc has many rows.
     if (ps.nFastPath == FAST_UNTEXTURED) {

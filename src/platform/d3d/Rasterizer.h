@@ -80,6 +80,15 @@ struct SCREENMAP {
     float fX, fY, fHalfW, fHalfH, fMinZ, fDepth;  // fDepth: MaxZ - MinZ
 };
 
+// The rows a draw's last triangle with black texel rows at its ends kept of those it was given,
+// and the bits of the v plane they were found by: the texture's are the same for the whole draw.
+struct BLACKENDS {
+    bool bKnown;  // false until a triangle of the draw finds them
+    uint32_t nBaseV, nDyV, nY0;
+    int64_t nRowT, nRowB;
+    int64_t nKeptT, nKeptB;
+};
+
 // Bytes per vertex of a flexible vertex format; 0 for one the rasteriser refuses.
 int VertexStride(DWORD dwFVF);
 
@@ -99,6 +108,7 @@ private:
     HRESULT BeginStates(const DRAWSTATE& ds);
     HRESULT BeginTexture(const DRAWSTATE& ds);
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);
+    bool AddsHighlight(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount) const;
     void TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount);
     template <bool kRHW, bool kLighting>
     void TransformAs(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount);
@@ -133,6 +143,7 @@ private:
     std::unique_ptr<FIXEDCOLOURS> m_pFixed;  // made by the first draw that needs it, then kept
     COLOURRECORD m_records[kColourRecords] = {};
     GREYRECORDS m_greys[2] = {};
+    BLACKENDS m_ends = {false, 0, 0, 0, 0, 0, 0, 0};
     uint64_t m_nState = 0;  // 0: no records yet
     DWORD m_dwRecordStates[kRecordStates] = {};
 };

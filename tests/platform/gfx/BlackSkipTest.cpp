@@ -173,6 +173,21 @@ protected:
     // TurnedAndScaledQuadsDrawnAsTheGeneralPathDrawsThem on a glow of the given kind and size.
     void TurnedAndScaled(PIXELKIND eKind, int w, int h);
 
+    // The pictures of BothWays alike, and the draw changed a good many pixels of the background.
+    void ExpectAlikeAndDrawn(const std::vector<uint16_t>& general, const std::vector<uint16_t>& fast, int nRound)
+    {
+        EXPECT_TRUE(general == fast) << "round " << nRound;
+        Background();
+        EXPECT_GT(Changed(Snapshot(), fast), 200u) << "round " << nRound;
+    }
+
+    void DropTexture()
+    {
+        m_pDev->SetTexture(0, nullptr);
+        m_pTex->Release();
+        m_pTex = nullptr;
+    }
+
     static size_t Changed(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b)
     {
         size_t n = 0;
@@ -328,14 +343,130 @@ TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
                 },
                 &general, &fast, &nSeed);
             ASSERT_FALSE(HasFatalFailure());
+            ExpectAlikeAndDrawn(general, fast, nRound);
+        }
+        DropTexture();
+    }
+}
+
+// Many quads in one draw, as a list: some a fan round a corner on the middle of their left edge,
+// whose triangles start at that corner and mostly have the same v on every row while covering other
+// rows, some two triangles from their top left corner; quads side by side cover the same rows with
+// other v. Each triangle's black end rows must be its own, whatever the draw's triangle before found.
+TEST_F(BlackSkipTest, FansOfManyQuadsInOneDrawDrawnAsTheGeneralPathDrawsThem)
+{
+    uint32_t nSeed = 4711;
+    MakeGlow(PK_X1R5G5B5, 32, 32, nSeed, 7, 12);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int nRound = 0; nRound < 20; nRound++) {
+        std::vector<D3DLVERTEX> list;
+        float t = 20.0f, b = 60.0f, v0 = 0.0f;
+        for (int q = 0; q < 12; q++) {
+            const uint32_t r = Next(&nSeed);
+            if (r % 3 != 0) {  // other rows; else the rows before, the texture moved up or down
+                t = 10.0f + (float)(r / 3 % 400) + 0.25f * (float)(r / 1200 % 4);
+                b = t + 8.0f + (float)(r / 4800 % 60) + 0.5f * (float)(r / 288000 % 2);
+                v0 = 0.0f;
+            } else {
+                v0 = (float)(r / 3 % 9) / 16.0f - 0.25f;
+            }
+            const float l = 10.0f + (float)(Next(&nSeed) % 560), w = 8.0f + (float)(Next(&nSeed) % 60);
+            const float fMid = t + (b - t) * (float)(1 + Next(&nSeed) % 3) / 4.0f;
+            const float xs[7] = {l, l, l + w / 2, l + w, l + w, l + w / 2, l};
+            const float ys[7] = {fMid, t, t, t, b, b, b};
+            D3DLVERTEX v[7];
+            for (int i = 0; i < 7; i++) {
+                v[i] = D3DLVERTEX{};
+                v[i].x = xs[i];
+                v[i].y = -ys[i];
+                v[i].color = 0xFFFFFFFF;
+                v[i].tu = (xs[i] - l) / w;
+                v[i].tv = v0 + (ys[i] - t) / (b - t);
+            }
+            if (Next(&nSeed) % 2 == 0) {
+                for (int i = 1; i + 1 < 7; i++) {
+                    list.insert(list.end(), {v[0], v[i], v[i + 1]});
+                }
+            } else {  // two triangles of every row, from the top left corner
+                list.insert(list.end(), {v[1], v[3], v[4], v[1], v[4], v[6]});
+            }
+        }
+        std::vector<uint16_t> general, fast;
+        BothWays(
+            [&] {
+                Additive(false, false, false, nRound % 2 == 1);
+                ASSERT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, list.data(), (DWORD)list.size(), 0),
+                          DD_OK);
+            },
+            &general, &fast);
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectAlikeAndDrawn(general, fast, nRound);
+    }
+    DropTexture();
+}
+
+// A burst's faded spark: a texture black throughout (its alpha bits varied), added or darkening,
+// the highlight on or off and its colour black at every corner or not at one, with and without
+// key, depth test and depth writes, quads and strips placed at random; lit by the device or not.
+// A draw that adds no highlight is left before its vertices are transformed, and must leave the
+// target and the depths as the general loop does.
+TEST_F(BlackSkipTest, BlackTexturesDrawnAsTheGeneralPathDrawsThem)
+{
+    uint32_t nSeed = 77;
+    auto fraction = [&nSeed] { return (float)(Next(&nSeed) % 65536u) / 65536.0f; };
+    int nChanged = 0;
+    for (const PIXELKIND eKind : {PK_X1R5G5B5, PK_R5G6B5, PK_A4R4G4B4}) {
+        SCOPED_TRACE(eKind);
+        const DDPIXELFORMAT pf = MakePixelFormat(eKind);
+        NewTexture(eKind, 32, 32);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int y = 0; y < 32; y++) {
+            for (int x = 0; x < 32; x++) {
+                Row16(m_pTex, y)[x] = Black(pf, Next(&nSeed));
+            }
+        }
+        ASSERT_EQ(m_pDev->SetTexture(0, m_pTex), DD_OK);
+        for (int nRound = 0; nRound < 32; nRound++) {
+            const uint32_t nState = Next(&nSeed);
+            const bool bZ = nState % 2 == 0, bZWrite = bZ && nState / 2 % 2 == 0, bKey = nState / 4 % 4 == 0;
+            const bool bSpecular = nState / 16 % 4 != 0, bShadow = nState / 64 % 3 == 0, bLit = nState / 192 % 5 == 0;
+            const bool bStrip = nState / 960 % 3 == 0;
+            std::vector<uint16_t> general, fast;
+            BothWays(
+                [&] {
+                    Additive(bZ, bZWrite, bKey, bSpecular, bShadow);
+                    m_pDev->SetRenderState(D3DRENDERSTATE_LIGHTING, bLit);
+                    for (int i = 0; i < 8; i++) {
+                        const float fScale = 0.2f + 2.8f * fraction();
+                        Place(Next(&nSeed) % 4 == 0 ? 6.3f * fraction() : 0.0f, fScale, fScale,
+                              -60.0f + 760.0f * fraction(), 60.0f - 600.0f * fraction());
+                        D3DLVERTEX v[4];
+                        Quad(v, -16, -16, 16, 16, 0.0f, 0xFFFFFFFF);
+                        // Mostly black at every corner, as the bursts' are; now and then not at one.
+                        const uint32_t nSpec = Next(&nSeed);
+                        if (nSpec % 3 == 0) {
+                            v[nSpec / 3 % 4].specular = RGBA_MAKE(nSpec / 12 % 2 ? 0 : 40, 0, nSpec / 24 % 2 ? 0 : 3, 0);
+                        }
+                        v[nSpec / 96 % 4].specular |= RGBA_MAKE(0, 0, 0, 200);  // alpha is no colour
+                        if (bStrip) {
+                            std::swap(v[2], v[3]);
+                        }
+                        const D3DPRIMITIVETYPE eType = bStrip ? D3DPT_TRIANGLESTRIP : D3DPT_TRIANGLEFAN;
+                        ASSERT_EQ(m_pDev->DrawPrimitive(eType, D3DFVF_LVERTEX, v, 4, 0), DD_OK);
+                    }
+                    Place(0.0f, 1.0f, 1.0f, 0.0f, 0.0f);
+                    m_pDev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+                },
+                &general, &fast, &nSeed);
+            ASSERT_FALSE(HasFatalFailure());
             EXPECT_TRUE(general == fast) << "round " << nRound;
             Background();
-            EXPECT_GT(Changed(Snapshot(), fast), 200u) << "round " << nRound;
+            nChanged += Changed(Snapshot(), fast) > 0;
         }
-        m_pDev->SetTexture(0, nullptr);
-        m_pTex->Release();
-        m_pTex = nullptr;
+        DropTexture();
     }
+    // Some rounds add a highlight, or write depths: the comparison sees pixels that change.
+    EXPECT_GT(nChanged, 10);
 }
 
 // Beams as a laser draws them, strips of narrow quads widening along their length, turned and
