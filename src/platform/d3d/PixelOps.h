@@ -729,8 +729,10 @@ template <int kMode, bool kLit = false>
     // Channel by channel, written out: as a loop over the three, the compiler keeps it a loop.
     __m128i r, g, b;
     if (kMode == SHADE_ADD_LIT555 || kMode == SHADE_OPAQUE_LIT555) {
-        r = LitChannel<kLit>(k, Field565<10, 5>(raw), 0);
-        g = LitChannel<kLit>(k, Field565<5, 5>(raw), 1);
+        // Red and green moved to the top of the lane, where the pixel's red lies: they are widened
+        // with its mask and multiplier then, and fewer constants leave more registers to the loop.
+        r = LitChannel<kLit>(k, Field565<11, 5>(_mm_slli_epi16(raw, 1)), 0);
+        g = LitChannel<kLit>(k, Field565<11, 5>(_mm_slli_epi16(raw, 6)), 1);
         b = LitChannel<kLit>(k, Field565<0, 5>(raw), 2);
     } else {
         r = TexelChannel<kLit>(k, raw, 0);
