@@ -729,8 +729,10 @@ template <int kMode, bool kLit = false>
     // Channel by channel, written out: as a loop over the three, the compiler keeps it a loop.
     __m128i r, g, b;
     if (kMode == SHADE_ADD_LIT555 || kMode == SHADE_OPAQUE_LIT555) {
-        r = LitChannel<kLit>(k, Field565<10, 5>(raw), 0);
-        g = LitChannel<kLit>(k, Field565<5, 5>(raw), 1);
+        // Red and green moved to the top of the lane, where the pixel's red lies: they are widened
+        // with its mask and multiplier then, and fewer constants leave more registers to the loop.
+        r = LitChannel<kLit>(k, Field565<11, 5>(_mm_slli_epi16(raw, 1)), 0);
+        g = LitChannel<kLit>(k, Field565<11, 5>(_mm_slli_epi16(raw, 6)), 1);
         b = LitChannel<kLit>(k, Field565<0, 5>(raw), 2);
     } else {
         r = TexelChannel<kLit>(k, raw, 0);
@@ -1325,15 +1327,14 @@ struct SPANDEPTH {
 };
 
 // Eight pixels from pD (column x) on, of which the first n are a span's (n <= 8), shaded from
-// their raw texels; where the row holds all eight they are read whole and written back with only
-// the span's changed. With kDepth they are tested against the depths from dz.pZ + i on. kPlain:
-// k is known to have no key and, where the mode multiplies by it (MultipliesColour), a colour
-// other than white and no highlight colour.
+// their raw texels over dOld, what they were; where the row holds all eight (bRoom) they are
+// written back whole with only the span's changed. With kDepth they are tested against the depths
+// from dz.pZ + i on. kPlain: k is known to have no key and, where the mode multiplies by it
+// (MultipliesColour), a colour other than white and no highlight colour.
 template <int kMode, bool kDepth = false, bool kPlain = false>
-[[gnu::always_inline]] inline void ShadeGroup(const SPANSIMD& k, uint16_t* pD, __m128i raw, int n, bool bRoom,
-                                              const SPANDEPTH* pDepth = nullptr, int i = 0, int x = 0)
+[[gnu::always_inline]] inline void ShadeGroupOver(const SPANSIMD& k, uint16_t* pD, __m128i raw, __m128i dOld, int n,
+                                                  bool bRoom, const SPANDEPTH* pDepth, int i, int x)
 {
-    const __m128i dOld = bRoom ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD)) : LoadUpTo8(pD, n);
     __m128i d = ShadeEight<kMode, kPlain>(k, raw, dOld);
     if (kDepth) {
         const uint16_t* pZ = pDepth->pZ + i;
@@ -1355,6 +1356,15 @@ template <int kMode, bool kDepth = false, bool kPlain = false>
     }
 }
 
+// ShadeGroupOver of the pixels at pD as they are.
+template <int kMode, bool kDepth = false, bool kPlain = false>
+[[gnu::always_inline]] inline void ShadeGroup(const SPANSIMD& k, uint16_t* pD, __m128i raw, int n, bool bRoom,
+                                              const SPANDEPTH* pDepth = nullptr, int i = 0, int x = 0)
+{
+    const __m128i dOld = bRoom ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD)) : LoadUpTo8(pD, n);
+    ShadeGroupOver<kMode, kDepth, kPlain>(k, pD, raw, dOld, n, bRoom, pDepth, i, x);
+}
+
 // The raw texels next() gives, one for each of the first kLanes lanes (4 or 8), the rest 0. The
 // lanes are written out: an insert takes its lane as a constant.
 template <int kLanes, class NEXT>
@@ -1373,23 +1383,28 @@ template <int kLanes, class NEXT>
     return v;
 }
 
-// The n pixels from pD (column x) on, eight at a time, the raw texels of each group from next();
-// with kFew n is at most 8, one group; with kDepth tested against pDepth's depths; kPlain as for
-// ShadeGroup.
-template <int kMode, bool kFew, bool kDepth, bool kPlain, class NEXT>
+// The n pixels from pD (column x) on, eight at a time, from(i) stepping through the raw texels
+// from pixel i on; with kFew n is at most 8, one group; with kDepth tested against pDepth's
+// depths; kPlain as for ShadeGroup. Where there are eight or more, a last group short of eight is
+// taken as the eight that end the span instead, overlapping the group before: those read before
+// that group writes them, each pixel of the overlap comes out as it did there (what a pixel
+// becomes depends on its texel, what it was and its depth alone), and no group needs a mask.
+template <int kMode, bool kFew, bool kDepth, bool kPlain, class FROM>
 [[gnu::always_inline]] inline void ShadeGroups(const SPANSIMD& k, uint16_t* pD, int x, int n, long lPitch,
-                                               const SPANDEPTH* pDepth, NEXT next)
+                                               const SPANDEPTH* pDepth, FROM from)
 {
-    int i = 0;
-    // The whole groups, whose eight pixels the row holds, need none of the checks of the last.
-    for (; !kFew && i + 8 <= n; i += 8) {
-        ShadeGroup<kMode, kDepth, kPlain>(k, pD + i, GatherLanes<8>(next), 8, true, pDepth, i, x + i);
+    if (!kFew && n >= 8) {
+        const int nLast = n - 8;
+        const __m128i dLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD + nLast));
+        for (int i = 0; i < nLast; i += 8) {
+            ShadeGroup<kMode, kDepth, kPlain>(k, pD + i, GatherLanes<8>(from(i)), 8, true, pDepth, i, x + i);
+        }
+        ShadeGroupOver<kMode, kDepth, kPlain>(k, pD + nLast, GatherLanes<8>(from(nLast)), dLast, 8, true, pDepth,
+                                              nLast, x + nLast);
+        return;
     }
-    if (i < n) {
-        const int m = n - i;
-        ShadeGroup<kMode, kDepth, kPlain>(k, pD + i, m <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next), m,
-                                          x + i + 8 <= lPitch, pDepth, i, x + i);
-    }
+    ShadeGroup<kMode, kDepth, kPlain>(k, pD, n <= 4 ? GatherLanes<4>(from(0)) : GatherLanes<8>(from(0)), n,
+                                      x + 8 <= lPitch, pDepth, 0, x);
 }
 
 // The n pixels from pD (column x) on of a span of a texture wrapped by mask, without depth or
@@ -1407,28 +1422,31 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
     const long lPitch = ps.lTargetPitch;
     const uint8_t* pTex = ps.pTex;
     const long lTexPitch = ps.lTexPitch;
-    // The same wrap-around sums as stepping pixel by pixel.
+    // The same wrap-around sums as stepping pixel by pixel, from pixel i on as from the first.
     if (nDV == 0 || KeepsTexel(nV, (int64_t)nDV, n)) {
         const uint16_t* pRow = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch);
         const int64_t nFirst = (nU >> 32) & nMaskU;
         if (!kFew && nDU == (uint64_t)1 << 32 && nFirst + n <= ps.nTexW) {
             const uint16_t* pIn = pRow + nFirst;
-            int i = 0;
-            // A whole group's eight texels and pixels lie inside the span, so inside the texture
-            // row and the target row.
-            for (; i + 8 <= n; i += 8) {
-                ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD + i,
-                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i)), 8, true,
-                                                  pDepth, i, x + i);
+            if (n >= 8) {
+                // Every group's eight texels and pixels lie inside the span, so inside the texture
+                // row and the target row; the last overlaps the one before as in ShadeGroups.
+                const int nLast = n - 8;
+                const __m128i dLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD + nLast));
+                for (int i = 0; i < nLast; i += 8) {
+                    ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD + i,
+                                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i)), 8,
+                                                      true, pDepth, i, x + i);
+                }
+                ShadeGroupOver<kMode, kDepth, kPlain>(*ts.pK, pD + nLast,
+                                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + nLast)),
+                                                      dLast, 8, true, pDepth, nLast, x + nLast);
+                return;
             }
-            if (i < n) {
-                const int m = n - i;
-                // Read whole where the row holds eight texels from there.
-                const __m128i raw = nFirst + i + 8 <= ps.nTexW
-                                        ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i))
-                                        : LoadUpTo8(pIn + i, m);
-                ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD + i, raw, m, x + i + 8 <= lPitch, pDepth, i, x + i);
-            }
+            // Read whole where the row holds eight texels from there.
+            const __m128i raw = nFirst + 8 <= ps.nTexW ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn))
+                                                       : LoadUpTo8(pIn, n);
+            ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD, raw, n, x + 8 <= lPitch, pDepth, 0, x);
             return;
         }
         // The column's bits moved to the top of the position: wrapping by mask is then what carries
@@ -1436,20 +1454,33 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
         // bits. A texture one texel wide has column 0 throughout.
         const int nBits = std::countr_zero((unsigned)ps.nTexW);
         const int nDown = nBits ? 64 - nBits : 63;
-        uint64_t nTop = nBits ? (uint64_t)nU << (32 - nBits) : 0;
+        const uint64_t nTop = nBits ? (uint64_t)nU << (32 - nBits) : 0;
         const uint64_t nStep = nBits ? nDU << (32 - nBits) : 0;
-        ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
-            const int t = pRow[nTop >> nDown];
-            nTop += nStep;
+        uint64_t nAt = nTop;
+        auto next = [&]() __attribute__((always_inline)) {
+            const int t = pRow[nAt >> nDown];
+            nAt += nStep;
             return t;
+        };
+        ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth,
+                                                 [&](int i) __attribute__((always_inline)) {
+            nAt = nTop + (uint64_t)i * nStep;
+            return next;
         });
         return;
     }
-    ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth, [&]() __attribute__((always_inline)) {
-        const int t = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch)[(nU >> 32) & nMaskU];
-        nU = (int64_t)((uint64_t)nU + nDU);
-        nV = (int64_t)((uint64_t)nV + nDV);
+    uint64_t nAtU = (uint64_t)nU, nAtV = (uint64_t)nV;
+    auto next = [&]() __attribute__((always_inline)) {
+        const int t = reinterpret_cast<const uint16_t*>(pTex + (((int64_t)nAtV >> 32) & nMaskV) *
+                                                                   lTexPitch)[((int64_t)nAtU >> 32) & nMaskU];
+        nAtU += nDU;
+        nAtV += nDV;
         return t;
+    };
+    ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth, [&](int i) __attribute__((always_inline)) {
+        nAtU = (uint64_t)nU + (uint64_t)i * nDU;
+        nAtV = (uint64_t)nV + (uint64_t)i * nDV;
+        return next;
     });
 }
 
