@@ -1376,11 +1376,14 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
         lock = m_ds.pTexture->LockDerived();
         const CNonBlackBounds* pBounds = m_ds.pTexture->NonBlackBounds();
         m_ps.pBounds = pBounds && !pBounds->IsFull() ? pBounds : nullptr;
-        // Triangles of a texture black throughout, added or darkening and with no highlight
-        // added, change no pixel (see Triangle): a burst's faded sparks, a quad a draw, need not
-        // even be transformed.
-        if (m_ps.pBounds && m_ps.pBounds->IsBlack() && eType >= D3DPT_TRIANGLELIST &&
-            !AddsHighlight(lay, static_cast<const uint8_t*>(pVertices), dwCount)) {
+        // Triangles of a texture black throughout, or of black vertices, added or darkening and
+        // with no highlight added, change no pixel (see Triangle and MakeFixedSpans): a burst's
+        // faded sparks and the flash fountain's burnt-out particles, a quad a draw, need not even
+        // be transformed.
+        const uint8_t* p = static_cast<const uint8_t*>(pVertices);
+        const bool bBlackTexture = m_ps.pBounds && m_ps.pBounds->IsBlack();
+        if (eType >= D3DPT_TRIANGLELIST && (bBlackTexture || !AddsColour(lay, p, dwCount)) &&
+            !AddsHighlight(lay, p, dwCount)) {
             m_ps.pBounds = nullptr;
             return D3D_OK;
         }
@@ -1412,11 +1415,25 @@ bool CRasterizer::AddsHighlight(const FVFLAYOUT& lay, const uint8_t* p, DWORD dw
     if (!lay.bRHW && m_ds.pRender[D3DRENDERSTATE_LIGHTING] != 0) {
         return true;
     }
-    if (lay.nSpecular < 0) {
-        return false;
+    return lay.nSpecular >= 0 && AnyColourAt(lay, p, dwCount, lay.nSpecular);
+}
+
+// Whether some pixel of the draw's vertices may have a colour other than black: unless the
+// vertices are not lit here and the colour of every one is black (interpolated, black
+// throughout; a vertex without a colour is white).
+bool CRasterizer::AddsColour(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount) const
+{
+    if (!lay.bRHW && m_ds.pRender[D3DRENDERSTATE_LIGHTING] != 0) {
+        return true;
     }
+    return lay.nDiffuse < 0 || AnyColourAt(lay, p, dwCount, lay.nDiffuse);
+}
+
+// Whether the colour at byte nOffset of some vertex is not black (its alpha is no colour).
+bool CRasterizer::AnyColourAt(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount, int nOffset)
+{
     for (DWORD i = 0; i < dwCount; i++, p += lay.nStride) {
-        if ((ReadDword(p + lay.nSpecular) & 0x00FFFFFFu) != 0) {
+        if ((ReadDword(p + nOffset) & 0x00FFFFFFu) != 0) {
             return true;
         }
     }

@@ -110,6 +110,8 @@ private:
     HRESULT BeginTexture(const DRAWSTATE& ds);
     void DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, DWORD n);
     bool AddsHighlight(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount) const;
+    bool AddsColour(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount) const;
+    static bool AnyColourAt(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount, int nOffset);
     void TransformVertices(const FVFLAYOUT& lay, const void* pVertices, DWORD dwCount);
     template <bool kRHW, bool kLighting>
     void TransformAs(const FVFLAYOUT& lay, const uint8_t* p, DWORD dwCount);

@@ -181,6 +181,51 @@ protected:
         EXPECT_GT(Changed(Snapshot(), fast), 200u) << "round " << nRound;
     }
 
+    // 32 rounds in random states (depth, key, highlight, added or darkening, lit, fan or strip)
+    // of eight white quads each, placed, scaled and turned at random, whose corners colour(v)
+    // changes: each drawn by BothWays, alike. How many rounds changed pixels.
+    template <class F>
+    int QuadRounds(uint32_t* pSeed, F colour)
+    {
+        auto fraction = [pSeed] { return (float)(Next(pSeed) % 65536u) / 65536.0f; };
+        int nChanged = 0;
+        for (int nRound = 0; nRound < 32; nRound++) {
+            const uint32_t nState = Next(pSeed);
+            const bool bZ = nState % 2 == 0, bZWrite = bZ && nState / 2 % 2 == 0, bKey = nState / 4 % 4 == 0;
+            const bool bSpecular = nState / 16 % 4 != 0, bShadow = nState / 64 % 3 == 0, bLit = nState / 192 % 5 == 0;
+            const bool bStrip = nState / 960 % 3 == 0;
+            std::vector<uint16_t> general, fast;
+            BothWays(
+                [&] {
+                    Additive(bZ, bZWrite, bKey, bSpecular, bShadow);
+                    m_pDev->SetRenderState(D3DRENDERSTATE_LIGHTING, bLit);
+                    for (int i = 0; i < 8; i++) {
+                        const float fScale = 0.2f + 2.8f * fraction();
+                        Place(Next(pSeed) % 4 == 0 ? 6.3f * fraction() : 0.0f, fScale, fScale,
+                              -60.0f + 760.0f * fraction(), 60.0f - 600.0f * fraction());
+                        D3DLVERTEX v[4];
+                        Quad(v, -16, -16, 16, 16, 0.0f, 0xFFFFFFFF);
+                        colour(v);
+                        if (bStrip) {
+                            std::swap(v[2], v[3]);
+                        }
+                        const D3DPRIMITIVETYPE eType = bStrip ? D3DPT_TRIANGLESTRIP : D3DPT_TRIANGLEFAN;
+                        ASSERT_EQ(m_pDev->DrawPrimitive(eType, D3DFVF_LVERTEX, v, 4, 0), DD_OK);
+                    }
+                    Place(0.0f, 1.0f, 1.0f, 0.0f, 0.0f);
+                    m_pDev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+                },
+                &general, &fast, pSeed);
+            if (HasFatalFailure()) {
+                return nChanged;
+            }
+            EXPECT_TRUE(general == fast) << "round " << nRound;
+            Background();
+            nChanged += Changed(Snapshot(), fast) > 0;
+        }
+        return nChanged;
+    }
+
     void DropTexture()
     {
         m_pDev->SetTexture(0, nullptr);
@@ -413,7 +458,6 @@ TEST_F(BlackSkipTest, FansOfManyQuadsInOneDrawDrawnAsTheGeneralPathDrawsThem)
 TEST_F(BlackSkipTest, BlackTexturesDrawnAsTheGeneralPathDrawsThem)
 {
     uint32_t nSeed = 77;
-    auto fraction = [&nSeed] { return (float)(Next(&nSeed) % 65536u) / 65536.0f; };
     int nChanged = 0;
     for (const PIXELKIND eKind : {PK_X1R5G5B5, PK_R5G6B5, PK_A4R4G4B4}) {
         SCOPED_TRACE(eKind);
@@ -426,46 +470,48 @@ TEST_F(BlackSkipTest, BlackTexturesDrawnAsTheGeneralPathDrawsThem)
             }
         }
         ASSERT_EQ(m_pDev->SetTexture(0, m_pTex), DD_OK);
-        for (int nRound = 0; nRound < 32; nRound++) {
-            const uint32_t nState = Next(&nSeed);
-            const bool bZ = nState % 2 == 0, bZWrite = bZ && nState / 2 % 2 == 0, bKey = nState / 4 % 4 == 0;
-            const bool bSpecular = nState / 16 % 4 != 0, bShadow = nState / 64 % 3 == 0, bLit = nState / 192 % 5 == 0;
-            const bool bStrip = nState / 960 % 3 == 0;
-            std::vector<uint16_t> general, fast;
-            BothWays(
-                [&] {
-                    Additive(bZ, bZWrite, bKey, bSpecular, bShadow);
-                    m_pDev->SetRenderState(D3DRENDERSTATE_LIGHTING, bLit);
-                    for (int i = 0; i < 8; i++) {
-                        const float fScale = 0.2f + 2.8f * fraction();
-                        Place(Next(&nSeed) % 4 == 0 ? 6.3f * fraction() : 0.0f, fScale, fScale,
-                              -60.0f + 760.0f * fraction(), 60.0f - 600.0f * fraction());
-                        D3DLVERTEX v[4];
-                        Quad(v, -16, -16, 16, 16, 0.0f, 0xFFFFFFFF);
-                        // Mostly black at every corner, as the bursts' are; now and then not at one.
-                        const uint32_t nSpec = Next(&nSeed);
-                        if (nSpec % 3 == 0) {
-                            v[nSpec / 3 % 4].specular = RGBA_MAKE(nSpec / 12 % 2 ? 0 : 40, 0, nSpec / 24 % 2 ? 0 : 3, 0);
-                        }
-                        v[nSpec / 96 % 4].specular |= RGBA_MAKE(0, 0, 0, 200);  // alpha is no colour
-                        if (bStrip) {
-                            std::swap(v[2], v[3]);
-                        }
-                        const D3DPRIMITIVETYPE eType = bStrip ? D3DPT_TRIANGLESTRIP : D3DPT_TRIANGLEFAN;
-                        ASSERT_EQ(m_pDev->DrawPrimitive(eType, D3DFVF_LVERTEX, v, 4, 0), DD_OK);
-                    }
-                    Place(0.0f, 1.0f, 1.0f, 0.0f, 0.0f);
-                    m_pDev->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
-                },
-                &general, &fast, &nSeed);
-            ASSERT_FALSE(HasFatalFailure());
-            EXPECT_TRUE(general == fast) << "round " << nRound;
-            Background();
-            nChanged += Changed(Snapshot(), fast) > 0;
-        }
+        nChanged += QuadRounds(&nSeed, [&nSeed](D3DLVERTEX* v) {
+            // Mostly black at every corner, as the bursts' are; now and then not at one.
+            const uint32_t nSpec = Next(&nSeed);
+            if (nSpec % 3 == 0) {
+                v[nSpec / 3 % 4].specular = RGBA_MAKE(nSpec / 12 % 2 ? 0 : 40, 0, nSpec / 24 % 2 ? 0 : 3, 0);
+            }
+            v[nSpec / 96 % 4].specular |= RGBA_MAKE(0, 0, 0, 200);  // alpha is no colour
+        });
+        ASSERT_FALSE(HasFatalFailure());
         DropTexture();
     }
     // Some rounds add a highlight, or write depths: the comparison sees pixels that change.
+    EXPECT_GT(nChanged, 10);
+}
+
+TEST_F(BlackSkipTest, BlackVerticesDrawnAsTheGeneralPathDrawsThem)
+{
+    uint32_t nSeed = 91;
+    int nChanged = 0;
+    for (const PIXELKIND eKind : {PK_X1R5G5B5, PK_R5G6B5, PK_A4R4G4B4}) {
+        SCOPED_TRACE(eKind);
+        MakeGlow(eKind, 32, 32, Next(&nSeed));
+        ASSERT_FALSE(HasFatalFailure());
+        nChanged += QuadRounds(&nSeed, [&nSeed](D3DLVERTEX* v) {
+            // Black at every corner, in any alpha, as the flash fountain's burnt-out particles
+            // are; now and then a colour or a highlight at one.
+            const uint32_t nColour = Next(&nSeed);
+            for (int i = 0; i < 4; i++) {
+                v[i].color = RGBA_MAKE(0, 0, 0, Next(&nSeed) % 256);
+            }
+            if (nColour % 4 == 0) {
+                v[nColour / 4 % 4].color |= RGBA_MAKE(nColour / 16 % 2 ? 0 : 1, 0, nColour / 32 % 2 ? 0 : 30, 0);
+            }
+            if (nColour / 64 % 5 == 0) {
+                v[nColour / 320 % 4].specular = RGBA_MAKE(0, 20, 0, 0);
+            }
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        DropTexture();
+    }
+    // Some rounds add a colour or a highlight, light the vertices or write depths: the comparison
+    // sees pixels that change.
     EXPECT_GT(nChanged, 10);
 }
 
