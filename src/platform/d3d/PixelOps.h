@@ -1557,21 +1557,12 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
     }
 }
 
-// Whether the spans of a triangle of mode kMode and constants k have no key and a colour that is
-// not white, without a highlight, or one the mode does not multiply by: their groups then look at
-// none of these (kPlain of ShadeGroup). The same for every span of a triangle, so found once.
-template <int kMode>
-inline bool PlainSpans(const SPANSIMD& k)
-{
-    return !k.bKey && ((k.bLit && !k.bSpecular) || !MultipliesColour(kMode));
-}
-
 // A span of more than 8 pixels of a texture wrapped by mask, without depth or (kDepth) tested
 // against pDepth's: its part that may be other than black, eight pixels at a time. A span along
 // one texel row comes already narrowed to its row's part. Inline in the row loop: a call for each
 // span cost a boss's smoke and a burst's sparks more than the larger loop, their spans being short,
-// and the eight-pixel constants stay where the row loop keeps them. kPlain: PlainSpans(*ts.pK).
-template <int kMode, bool kDepth, bool kPlain>
+// and the eight-pixel constants stay where the row loop keeps them.
+template <int kMode, bool kDepth>
 [[gnu::always_inline]] inline void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
                                         int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
@@ -1591,15 +1582,21 @@ template <int kMode, bool kDepth, bool kPlain>
             pDepth = &depth;
         }
     }
-    ShadeRunWrapped<kMode, false, kDepth, kPlain>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    // Most spans have no key and a colour that is not white, without a highlight, or one the mode
+    // does not multiply by: their groups then look at none of these.
+    const SPANSIMD& k = *ts.pK;
+    if (!k.bKey && ((k.bLit && !k.bSpecular) || !MultipliesColour(kMode))) {
+        ShadeRunWrapped<kMode, false, kDepth, true>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    } else {
+        ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
+    }
 }
 
 // A span [x0, x1) of row y of such a triangle whose texture is wrapped by mask, without depth or
 // (kDepth) tested by the range of depths *pRange passes (one with some) and not written, from
 // texel position (nU, nV) at its first pixel: the same pixels as ShadeSpanTexModulate. A span whose
-// texels all lie in one black row adds nothing. kPlain: PlainSpans(*ts.pK), found for the
-// triangle.
-template <int kMode, bool kDepth, bool kPlain>
+// texels all lie in one black row adds nothing.
+template <int kMode, bool kDepth>
 [[gnu::always_inline]] inline void ShadeWrappedSpan(const PIXELSTATE& ps, const TEXSPANS& ts, int y, int x0, int x1,
                                                     int64_t nU, int64_t nV, const DEPTHRANGE* pRange)
 {
@@ -1628,9 +1625,9 @@ template <int kMode, bool kDepth, bool kPlain>
     }
     const SPANDEPTH* pDepth = kDepth ? &depth : nullptr;
     if (n <= kFewPixels) {
-        ShadeRunWrapped<kMode, true, kDepth, kPlain>(ps, ts, pD, x, n, nU, nV, pDepth);
+        ShadeRunWrapped<kMode, true, kDepth>(ps, ts, pD, x, n, nU, nV, pDepth);
     } else {
-        ShadeLongWrapped<kMode, kDepth, kPlain>(ps, ts, pD, x, n, nU, nV, pDepth);
+        ShadeLongWrapped<kMode, kDepth>(ps, ts, pD, x, n, nU, nV, pDepth);
     }
 }
 

@@ -832,16 +832,11 @@ template <int kMode, bool kDepth>
 [[gnu::noinline]] void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
 {
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    const bool bPlain = PlainSpans<kMode>(h.k);
     for (const HELDSPAN& s : h.spans) {
         if (s.x1 > s.x0) {
             int64_t nU, nV;
             SpanTexel(h.pl, size, (int)s.y, s.x0, &nU, &nV);
-            if (bPlain) {
-                ShadeWrappedSpan<kMode, kDepth, true>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
-            } else {
-                ShadeWrappedSpan<kMode, kDepth, false>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
-            }
+            ShadeWrappedSpan<kMode, kDepth>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
         }
     }
     h.spans.clear();
@@ -849,73 +844,13 @@ template <int kMode, bool kDepth>
 }
 
 // Spans a and b of row y of ShadeWrappedRows<kMode, kDepth>'s triangles, one after the other, where
-// they are not shaded together (kPlain: PlainSpans of their constants, the same for both).
-template <int kMode, bool kDepth, bool kPlain>
+// they are not shaded together.
+template <int kMode, bool kDepth>
 [[gnu::noinline]] void ShadeTwoSpans(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a, const TEXSPANS& tsB,
                                      const WRAPSPAN& b, int y, const DEPTHRANGE* pRange)
 {
-    ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsA, y, a.x0, a.x1, a.nU, a.nV, pRange);
-    ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsB, y, b.x0, b.x1, b.nU, b.nV, pRange);
-}
-
-// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> shaded beside the spans held by the
-// one before it (of the same constants, so the same kPlain, and depth range): the two spans of
-// a row find their texture coordinates at once and are shaded in one group where they meet.
-template <int kMode, bool kDepth, bool kPlain>
-void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
-{
-    const PLANES& pl = *wrapped.pPlanes;
-    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    // The held spans come in the order of their rows, as these do.
-    HELDSPAN* pSpans = held.spans.data();
-    const size_t nHeld = held.spans.size();
-    size_t c = 0;
-    const UVPAIR uv = PairUV(held.pl, pl, size);
-    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-        while (c < nHeld && pSpans[c].y < y) {
-            c++;
-        }
-        WRAPSPAN b;
-        b.x0 = x0;
-        b.x1 = x1;
-        if (c < nHeld && pSpans[c].y == y) {
-            HELDSPAN& h = pSpans[c++];
-            WRAPSPAN a;
-            a.x0 = h.x0;
-            a.x1 = h.x1;
-            SpanTexels(uv, y, a.x0, x0, &a, &b);
-            if (!ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
-                ShadeTwoSpans<kMode, kDepth, kPlain>(ps, held.ts, a, ts, b, y, &range);
-            }
-            h.x1 = h.x0;
-            return;
-        }
-        SpanTexel(pl, size, y, x0, &b.nU, &b.nV);
-        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, ts, y, x0, x1, b.nU, b.nV, &range);
-    });
-}
-
-// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> that neither keeps its spans back nor
-// shades them beside held ones, each span finding its texture coordinates (and, unless bFlat, its
-// depth range) itself. kPlain (PlainSpans of its constants) is chosen once for the triangle, so
-// the row loop tests none of what it stands for.
-template <int kMode, bool kDepth, bool kPlain>
-void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, bool bFlat, DEPTHRANGE range)
-{
-    const PLANES& pl = *wrapped.pPlanes;
-    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-        const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
-        int64_t nU, nV;
-        TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), &nU, &nV);
-        if (kDepth && !bFlat) {
-            range = DepthRangeOf(ps.dwZFunc, DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))));
-            if (range.bNone) {
-                return;
-            }
-        }
-        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, ts, y, x0, x1, nU, nV, &range);
-    });
+    ShadeWrappedSpan<kMode, kDepth>(ps, tsA, y, a.x0, a.x1, a.nU, a.nV, pRange);
+    ShadeWrappedSpan<kMode, kDepth>(ps, tsB, y, b.x0, b.x1, b.nU, b.nV, pRange);
 }
 
 // Whether two depth ranges are the same.
@@ -944,6 +879,7 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
     // The spans skip a black texel row only where v stays the same along it (see ShadeWrappedSpan);
     // with no change in v at all each row's v is the one IsBlackRow finds.
     wrapped.bBlackEndsSkip = ts.bBounds && pl.dx[ATTR_V] == 0.0f;
+    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
     // A triangle at one depth throughout (a sprite's, a beam's) has the depth every span would find,
     // base + 0 * fx + 0 * fy being base (or +0 for -0, the same depth) where the offsets fx, fy
     // from the planes' origin are finite: its range is found once.
@@ -960,11 +896,33 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
     const bool bKeeps = pHeld && (!kDepth || bFlat);
     if (bKeeps && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeld<kMode, kDepth> &&
         std::memcmp(&pHeld->k, ts.pK, sizeof(SPANSIMD)) == 0 && (!kDepth || SameRange(pHeld->range, range))) {
-        if (PlainSpans<kMode>(*ts.pK)) {
-            ShadeBesideHeld<kMode, kDepth, true>(ps, wrapped, ts, *pHeld, range);
-        } else {
-            ShadeBesideHeld<kMode, kDepth, false>(ps, wrapped, ts, *pHeld, range);
-        }
+        // The held spans come in the order of their rows, as these do.
+        HELDSPAN* pSpans = pHeld->spans.data();
+        const size_t nHeld = pHeld->spans.size();
+        size_t c = 0;
+        const UVPAIR uv = PairUV(pHeld->pl, pl, size);
+        ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
+            while (c < nHeld && pSpans[c].y < y) {
+                c++;
+            }
+            WRAPSPAN b;
+            b.x0 = x0;
+            b.x1 = x1;
+            if (c < nHeld && pSpans[c].y == y) {
+                HELDSPAN& h = pSpans[c++];
+                WRAPSPAN a;
+                a.x0 = h.x0;
+                a.x1 = h.x1;
+                SpanTexels(uv, y, a.x0, x0, &a, &b);
+                if (!ShadeWrappedPair<kMode, kDepth>(ps, pHeld->ts, a, ts, b, y, &range)) {
+                    ShadeTwoSpans<kMode, kDepth>(ps, pHeld->ts, a, ts, b, y, &range);
+                }
+                h.x1 = h.x0;
+                return;
+            }
+            SpanTexel(pl, size, y, x0, &b.nU, &b.nV);
+            ShadeWrappedSpan<kMode, kDepth>(ps, ts, y, x0, x1, b.nU, b.nV, &range);
+        });
         return;
     }
     ShadeHeldSpans(ps, pHeld);
@@ -990,11 +948,18 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
         });
         return;
     }
-    if (PlainSpans<kMode>(*ts.pK)) {
-        ShadeOwnRows<kMode, kDepth, true>(ps, wrapped, ts, bFlat, range);
-    } else {
-        ShadeOwnRows<kMode, kDepth, false>(ps, wrapped, ts, bFlat, range);
-    }
+    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
+        const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
+        int64_t nU, nV;
+        TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), &nU, &nV);
+        if (kDepth && !bFlat) {
+            range = DepthRangeOf(ps.dwZFunc, DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))));
+            if (range.bNone) {
+                return;
+            }
+        }
+        ShadeWrappedSpan<kMode, kDepth>(ps, ts, y, x0, x1, nU, nV, &range);
+    });
 }
 
 // The rows of a triangle of one colour throughout, its spans shaded in mode kMode.
