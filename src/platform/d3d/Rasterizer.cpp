@@ -420,44 +420,6 @@ void StepEdge(EDGESTEP* s)
     s->r = r - (s->P & -nCarry);
 }
 
-} // namespace
-
-// A span [x0, x1) of row y kept back from its triangle until the next triangle's span in the row (or
-// the end of the pair) comes; its x1 is set to x0 once it is shaded.
-struct HELDSPAN {
-    int64_t y;
-    int x0, x1;
-};
-
-// The spans of one triangle of a strip kept back (see DrawPrimitives) to be shaded beside those of
-// the next, whose rows it shares: a laser segment's two triangles each give a row two or three
-// pixels, and both spans of a row shaded as one group of eight, their texture coordinates found
-// at once, cost less than each on its own. They are kept in the order of their rows, and each is
-// shaded no later than the first other span of its row: a pixel of two spans is written in their
-// triangles' order.
-struct HELDSPANS {
-    bool bHold = false;     // the next triangle that ShadeWrappedRows shades keeps its spans here
-    bool bWaiting = false;  // spans are kept, and shaded by pfnShade
-    void (*pfnShade)(const PIXELSTATE&, HELDSPANS&) = nullptr;
-#if defined(__SSE2__)
-    TEXSPANS ts = {};   // its triangle's, pointing to k
-    SPANSIMD k = {};    // a copy: the next triangle may make the draw's constants again
-    DEPTHRANGE range = {};
-#endif
-    PLANES pl = {};  // its triangle's, which give a span's texture coordinates
-    std::vector<HELDSPAN> spans;  // it only grows
-};
-
-namespace {
-
-// Shades the spans p keeps, if any: before any other span of their rows is, and at the end of a pair.
-void ShadeHeldSpans(const PIXELSTATE& ps, HELDSPANS* p)
-{
-    if (p && p->bWaiting) {
-        p->pfnShade(ps, *p);
-    }
-}
-
 // A triangle's rows [nRowT, nRowB] and what cuts them.
 struct ROWS {
     const EDGE* e;  // three
@@ -467,7 +429,6 @@ struct ROWS {
     unsigned nGroups = kAllGroups;  // the attribute groups the spans read
     bool bBlackEndsSkip = false;  // so are those at the top and the bottom, looked at before any edge
     BLACKENDS* pEnds = nullptr;   // what the draw's triangle before found of those, if any
-    HELDSPANS* pHeld = nullptr;  // spans kept back from the triangle before, shaded before any of these
 };
 
 // How many texel rows after texel row index i, going by nDir (1 or -1), lie outside the bounds'
@@ -714,7 +675,6 @@ void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t 
 template <class F>
 void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
 {
-    ShadeHeldSpans(ps, rowsIn.pHeld);
     ROWS rows = rowsIn;
     if (rows.bBlackEndsSkip) {
         DropBlackEndRows(ps, &rows);
@@ -791,82 +751,10 @@ void ShadeGreyRows(const PIXELSTATE& ps, const ROWS& rowsIn, TEXSPANS& ts, const
 #endif
 
 #if defined(__SSE2__)
-// The texel position (*pU, *pV) at the first pixel of span [x0, ...) of row y of a triangle of planes
-// pl, on a texture of size (fTexW, fTexH, 0, 0).
-[[gnu::always_inline]] inline void SpanTexel(const PLANES& pl, __m128 size, int y, int x0, int64_t* pU, int64_t* pV)
-{
-    const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
-    TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), pU, pV);
-}
-
-// The planes of u and v of two triangles a and b side by side, a's in lanes 0 and 1 and b's in 2
-// and 3, for SpanTexels.
-struct UVPAIR {
-    __m128 x0, y0, base, dx, dy, size;
-};
-
-UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
-{
-    auto two = [](const float* pa, const float* pb) {
-        return _mm_setr_ps(pa[ATTR_U], pa[ATTR_V], pb[ATTR_U], pb[ATTR_V]);
-    };
-    return UVPAIR{_mm_setr_ps(a.x0, a.x0, b.x0, b.x0), _mm_setr_ps(a.y0, a.y0, b.y0, b.y0), two(a.base, b.base),
-                  two(a.dx, b.dx), two(a.dy, b.dy), _mm_movelh_ps(size, size)};
-}
-
-// SpanTexel of a span from column xa of row y of triangle a and one from column xb of triangle b,
-// both at once: each lane goes by the same float operations as SpanTexel's (int to float and the
-// sums and products rounded alike), so the positions are the same.
-[[gnu::always_inline]] inline void SpanTexels(const UVPAIR& p, int y, int xa, int xb, WRAPSPAN* pA, WRAPSPAN* pB)
-{
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(xa, xa, xb, xb)), half), p.x0);
-    const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), half), p.y0);
-    const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(p.base, _mm_mul_ps(p.dx, fx)), _mm_mul_ps(p.dy, fy)), p.size);
-    TexelFixedPair(t, &pA->nU, &pA->nV);
-    TexelFixedPair(_mm_movehl_ps(t, t), &pB->nU, &pB->nV);
-}
-
-// The held spans of a triangle of ShadeWrappedRows<kMode, kDepth> (HELDSPANS::pfnShade).
-template <int kMode, bool kDepth>
-[[gnu::noinline]] void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
-{
-    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    for (const HELDSPAN& s : h.spans) {
-        if (s.x1 > s.x0) {
-            int64_t nU, nV;
-            SpanTexel(h.pl, size, (int)s.y, s.x0, &nU, &nV);
-            ShadeWrappedSpan<kMode, kDepth>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
-        }
-    }
-    h.spans.clear();
-    h.bWaiting = false;
-}
-
-// Spans a and b of row y of ShadeWrappedRows<kMode, kDepth>'s triangles, one after the other, where
-// they are not shaded together.
-template <int kMode, bool kDepth>
-[[gnu::noinline]] void ShadeTwoSpans(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a, const TEXSPANS& tsB,
-                                     const WRAPSPAN& b, int y, const DEPTHRANGE* pRange)
-{
-    ShadeWrappedSpan<kMode, kDepth>(ps, tsA, y, a.x0, a.x1, a.nU, a.nV, pRange);
-    ShadeWrappedSpan<kMode, kDepth>(ps, tsB, y, b.x0, b.x1, b.nU, b.nV, pRange);
-}
-
-// Whether two depth ranges are the same.
-bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
-{
-    const __m128i eq = _mm_and_si128(_mm_cmpeq_epi16(a.lo, b.lo), _mm_cmpeq_epi16(a.w, b.w));
-    return _mm_movemask_epi8(eq) == 0xFFFF && a.bNone == b.bNone;
-}
-
 // The rows of a triangle of one colour throughout on a texture wrapped by mask, without depth or
 // (kDepth) tested and not written, its spans shaded in mode kMode. Each span finds its texture
 // coordinates (and depth) itself, at once, and looks at its texel row from the texel position it
-// needs anyway. A triangle of one depth (or none) keeps its spans back where rows.pHeld asks for
-// it, and one after such a triangle, shaded alike, finds the texture coordinates of its spans and
-// those of the kept ones in the same rows at once, and shades both in one group of eight where
-// they meet (ShadeWrappedPair).
+// needs anyway.
 template <int kMode, bool kDepth>
 void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
 {
@@ -874,7 +762,6 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
     ROWS wrapped = rows;
     wrapped.bBlackRowsSkip = false;
     wrapped.nGroups = 0;
-    wrapped.pHeld = nullptr;
     const PLANES& pl = *rows.pPlanes;
     // The spans skip a black texel row only where v stays the same along it (see ShadeWrappedSpan);
     // with no change in v at all each row's v is the one IsBlackRow finds.
@@ -891,62 +778,6 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
         if (range.bNone) {
             return;
         }
-    }
-    HELDSPANS* pHeld = rows.pHeld;
-    const bool bKeeps = pHeld && (!kDepth || bFlat);
-    if (bKeeps && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeld<kMode, kDepth> &&
-        std::memcmp(&pHeld->k, ts.pK, sizeof(SPANSIMD)) == 0 && (!kDepth || SameRange(pHeld->range, range))) {
-        // The held spans come in the order of their rows, as these do.
-        HELDSPAN* pSpans = pHeld->spans.data();
-        const size_t nHeld = pHeld->spans.size();
-        size_t c = 0;
-        const UVPAIR uv = PairUV(pHeld->pl, pl, size);
-        ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-            while (c < nHeld && pSpans[c].y < y) {
-                c++;
-            }
-            WRAPSPAN b;
-            b.x0 = x0;
-            b.x1 = x1;
-            if (c < nHeld && pSpans[c].y == y) {
-                HELDSPAN& h = pSpans[c++];
-                WRAPSPAN a;
-                a.x0 = h.x0;
-                a.x1 = h.x1;
-                SpanTexels(uv, y, a.x0, x0, &a, &b);
-                if (!ShadeWrappedPair<kMode, kDepth>(ps, pHeld->ts, a, ts, b, y, &range)) {
-                    ShadeTwoSpans<kMode, kDepth>(ps, pHeld->ts, a, ts, b, y, &range);
-                }
-                h.x1 = h.x0;
-                return;
-            }
-            SpanTexel(pl, size, y, x0, &b.nU, &b.nV);
-            ShadeWrappedSpan<kMode, kDepth>(ps, ts, y, x0, x1, b.nU, b.nV, &range);
-        });
-        return;
-    }
-    ShadeHeldSpans(ps, pHeld);
-    // Only a triangle whose spans are all short enough to share a group with the next one's is
-    // worth keeping back.
-    auto narrow = [&rows] {
-        const EDGE* e = rows.e;
-        return std::max({e[0].ax, e[1].ax, e[2].ax}) - std::min({e[0].ax, e[1].ax, e[2].ax}) <
-               (int64_t)kFewPixels * kSubPixel;
-    };
-    if (bKeeps && pHeld->bHold && narrow()) {
-        pHeld->bHold = false;
-        pHeld->bWaiting = true;
-        pHeld->pfnShade = &ShadeHeld<kMode, kDepth>;
-        pHeld->ts = ts;
-        std::memcpy(&pHeld->k, ts.pK, sizeof(SPANSIMD));
-        pHeld->ts.pK = &pHeld->k;
-        pHeld->range = range;
-        pHeld->pl = pl;
-        std::vector<HELDSPAN>& spans = pHeld->spans;
-        ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-            spans.push_back(HELDSPAN{y, x0, x1});
-        });
-        return;
     }
     ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
         const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
@@ -1396,9 +1227,6 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
     }
     KeepFixedColours(m_ps, m_pFixed.get());
 #endif
-    if (!m_pHeld) {
-        m_pHeld = std::make_unique<HELDSPANS>();
-    }
     DrawPrimitives(eType, pIndices, n);
     m_ps.pBounds = nullptr;
     return D3D_OK;
@@ -1475,21 +1303,13 @@ void CRasterizer::DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, D
         }
         break;
     case D3DPT_TRIANGLESTRIP:
-        // The two triangles of each of a strip's quads (a laser's segments) share rows: the first
-        // keeps its spans back for the second to shade beside its own (see ShadeWrappedRows).
-        // Whatever is still held is shaded after the second.
         for (DWORD k = 0; k + 2 < n; k++) {
             if (k & 1) {
                 ClippedTriangle(at(k + 1), at(k), at(k + 2));
-                m_pHeld->bHold = false;
-                ShadeHeldSpans(m_ps, m_pHeld.get());
             } else {
-                m_pHeld->bHold = k + 3 < n;
                 ClippedTriangle(at(k), at(k + 1), at(k + 2));
             }
         }
-        m_pHeld->bHold = false;
-        ShadeHeldSpans(m_ps, m_pHeld.get());
         break;
     case D3DPT_TRIANGLEFAN:
         for (DWORD k = 1; k + 1 < n; k++) {
@@ -1581,7 +1401,7 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     if (bTexFast) {
         MakeTexSpans(ps, pl.base, pl.dx, pl.dy, &ts);
     }
-    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip, &m_ends, m_pHeld.get()};
+    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip, &m_ends};
     // Untextured spans (ShadeSpanFlat, ShadeSpanGouraud and the eight-pixel ones) read no texture
     // coordinates: a boss's explosion disc has many rows.
     if (ps.nFastPath == FAST_UNTEXTURED) {
