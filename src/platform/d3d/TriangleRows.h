@@ -1,0 +1,445 @@
+// How a triangle's pixels are found row by row: its attribute planes, its edges stepped from one
+// row to the next, and each row's span handed to what shades it. The rasteriser and the files that
+// shade one mode's rows each (rows/) share it.
+#pragma once
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/d3d/PixelOps.h"
+#include "platform/d3d/Rasterizer.h"
+
+constexpr int kSubPixel = 256;
+constexpr int kHalfPixel = kSubPixel / 2;
+
+// Attribute planes of one triangle: value = base + dx * (x - x0) + dy * (y - y0).
+// The arrays run on to a whole number of four-float groups (the rest 0), for RowStart.
+constexpr int kPlaneWidth = (ATTR_COUNT + 3) / 4 * 4;
+
+struct PLANES {
+    float x0, y0;
+    float base[kPlaneWidth];
+    float dx[kPlaneWidth];
+    float dy[kPlaneWidth];
+};
+
+// Bit g of a group mask stands for attributes 4g to 4g + 3.
+constexpr unsigned kAllGroups = (1u << (kPlaneWidth / 4)) - 1;
+static_assert(ATTR_U / 4 == ATTR_V / 4, "the texture coordinates share a group");
+
+#if defined(__SSE2__)
+// Attributes i to i + 3 at offset (fx, fy) from the planes' origin, as RowStart finds them.
+[[gnu::always_inline]] inline __m128 GroupAt(const PLANES& pl, int i, __m128 vfx, __m128 vfy)
+{
+    const __m128 vx = _mm_mul_ps(_mm_loadu_ps(pl.dx + i), vfx);
+    const __m128 vy = _mm_mul_ps(_mm_loadu_ps(pl.dy + i), vfy);
+    return _mm_add_ps(_mm_add_ps(_mm_loadu_ps(pl.base + i), vx), vy);
+}
+#endif
+
+// The attributes at offset (fx, fy) from the planes' origin: base + dx * fx + dy * fy, each in
+// that order, four at a time where SSE is there (the same float operations either way); only the
+// groups of nGroups where SSE is there.
+[[gnu::always_inline]] inline void RowStart(const PLANES& pl, float fx, float fy, float* at, unsigned nGroups)
+{
+#if defined(__SSE2__)
+    static_assert(kPlaneWidth == 12, "three groups");
+    const __m128 vfx = _mm_set1_ps(fx), vfy = _mm_set1_ps(fy);
+    auto group = [&](int i) { _mm_storeu_ps(at + i, GroupAt(pl, i, vfx, vfy)); };
+    if (nGroups & 1) {
+        group(0);
+    }
+    if (nGroups & 2) {
+        group(4);
+    }
+    if (nGroups & 4) {
+        group(8);
+    }
+#else
+    (void)nGroups;
+    for (int i = 0; i < ATTR_COUNT; i++) {
+        at[i] = pl.base[i] + pl.dx[i] * fx + pl.dy[i] * fy;
+    }
+#endif
+}
+
+// v in texels at row y of a triangle whose v does not change along rows, before TexelFixed.
+// The span computes v as base + dx * fx + dy * fy; with dx 0 the middle term is a zero, which
+// leaves the sum as it is, whatever the span's first pixel.
+inline float RowTexels(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
+{
+    const float fy = (float)y + 0.5f - pl.y0;
+    return (pl.base[ATTR_V] + pl.dy[ATTR_V] * fy) * ps.fTexH;
+}
+
+// Whether the texel row of row y of such a triangle is all black.
+inline bool IsBlackRow(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
+{
+    return IsBlackTexelRow(ps, TexelFixed(RowTexels(ps, pl, y)));
+}
+
+// One edge as an integer function of the pixel centre; Test(x) tells whether a centre is inside.
+struct EDGE {
+    int64_t dx, dy, ax, ay;
+    int64_t nBias;  // 0 when the edge owns the pixels on it, else 1
+};
+
+inline EDGE MakeEdge(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    EDGE e;
+    e.dx = bx - ax;
+    e.dy = by - ay;
+    e.ax = ax;
+    e.ay = ay;
+    const bool bOwned = (e.dy < 0) || (e.dy == 0 && e.dx > 0);  // left edge, or top edge
+    e.nBias = bOwned ? 0 : 1;
+    return e;
+}
+
+// An edge's limit on the rows of a triangle. The limit is floor(m / P) for a numerator m that grows
+// by the same amount from one row to the next, so it is kept as quotient and remainder and stepped
+// row by row: one division per edge and triangle instead of one per edge and row, the same limits.
+struct EDGESTEP {
+    int64_t A = 0;       // -dy; 0 for a level edge, which limits no column
+    int64_t P = 1;       // kSubPixel * |A|
+    int64_t q = 0;       // floor(m / P)
+    int64_t r = 0;       // m - q * P, in [0, P)
+    int64_t nStepQ = 0;  // the row's growth of m, as quotient and remainder by P
+    int64_t nStepR = 0;
+};
+
+inline EDGESTEP StartEdge(const EDGE& e, int64_t yc)
+{
+    EDGESTEP s;
+    s.A = -e.dy;
+    if (s.A == 0) {
+        return s;
+    }
+    // m is minus the numerator of the pixel-centre test's division: the inside columns begin at
+    // -floor(m / P) on an edge going up and end at floor(m / P) on one going down.
+    const int64_t K = e.dx * (yc - e.ay) + e.dy * e.ax;
+    const int64_t m = K + (int64_t)kHalfPixel * s.A - e.nBias;
+    s.P = (int64_t)kSubPixel * (s.A > 0 ? s.A : -s.A);
+    s.q = FloorDiv(m, s.P);
+    s.r = m - s.q * s.P;
+    const int64_t nStep = e.dx * kSubPixel;
+    s.nStepQ = FloorDiv(nStep, s.P);
+    s.nStepR = nStep - s.nStepQ * s.P;
+    return s;
+}
+
+// Without a branch: whether the remainder carries is as good as random from row to row.
+inline void StepEdge(EDGESTEP* s)
+{
+    const int64_t r = s->r + s->nStepR;
+    const int64_t nCarry = r >= s->P ? 1 : 0;
+    s->q += s->nStepQ + nCarry;
+    s->r = r - (s->P & -nCarry);
+}
+
+// A triangle's rows [nRowT, nRowB] and what cuts them.
+struct ROWS {
+    const EDGE* e;  // three
+    const PLANES* pPlanes;
+    int64_t nRowT, nRowB;
+    bool bBlackRowsSkip;  // v is the same along a row: rows whose texels are all black add nothing
+    unsigned nGroups = kAllGroups;  // the attribute groups the spans read
+    bool bBlackEndsSkip = false;  // so are those at the top and the bottom, looked at before any edge
+    BLACKENDS* pEnds = nullptr;   // what the draw's triangle before found of those, if any
+};
+
+// How many texel rows after texel row index i, going by nDir (1 or -1), lie outside the bounds'
+// rectangle on the same side of it, without going round or past the texture's edge: all black.
+inline int64_t BlackRowsPast(const PIXELSTATE& ps, int64_t i, int64_t nDir)
+{
+    const int nH = ps.nTexH;
+    if (!ps.bWrapV && (i < 0 || i >= nH)) {
+        return 0;
+    }
+    const int ty = WrapTexel(i * ((int64_t)1 << 32), nH, ps.bWrapV);
+    const int nTop = ps.pBounds->Top(), nBottom = ps.pBounds->Bottom();
+    if (ty >= nBottom) {
+        return nDir > 0 ? nH - 1 - ty : ty - nBottom;
+    }
+    if (ty < nTop) {
+        return nDir > 0 ? nTop - 1 - ty : ty;
+    }
+    return 0;
+}
+
+// How many of the nCount rows from y0 on, going by nStep (1 or -1), have black texel rows one
+// after another from the first, as IsBlackRow finds them (see DropBlackEndRows).
+inline int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0, int64_t nStep, int64_t nCount)
+{
+    auto rowByRow = [&] {
+        int64_t n = 0;
+        while (n < nCount && IsBlackRow(ps, pl, y0 + nStep * n)) {
+            n++;
+        }
+        return n;
+    };
+    const int64_t yLast = y0 + nStep * (nCount - 1);
+    const float f0 = RowTexels(ps, pl, y0), fLast = RowTexels(ps, pl, yLast);
+    if (!(std::fabs(f0) < 1.0e9f && std::fabs(fLast) < 1.0e9f)) {
+        return rowByRow();
+    }
+    // Each step of the sum is rounded the same way, so v moves one way only from row to row, and
+    // TexelFixed keeps its order inside +-1e9: the texel index does too, from i0 to iLast.
+    const int64_t i0 = TexelFixed(f0) >> 32, iLast = TexelFixed(fLast) >> 32;
+    auto black = [&](int64_t i) { return IsBlackTexelRow(ps, i * ((int64_t)1 << 32)); };
+    if (!black(i0)) {
+        return 0;
+    }
+    // The black texel rows from i0 on towards iLast, as far as iEnd; a run longer than the
+    // texture goes round it or along a clamped edge, which rows one by one settle.
+    const int64_t nDir = iLast > i0 ? 1 : -1;
+    int64_t iEnd = i0;
+    while (iEnd != iLast) {
+        // Rows outside the bounds' rectangle are black: those are passed at once, as far as iLast.
+        const int64_t nRun = std::min(BlackRowsPast(ps, iEnd, nDir), (iLast - iEnd) * nDir);
+        if (nRun > 0) {
+            iEnd += nRun * nDir;
+        } else if (black(iEnd + nDir)) {
+            iEnd += nDir;
+        } else {
+            break;
+        }
+        if ((iEnd - i0) * nDir > ps.nTexH) {
+            return rowByRow();
+        }
+    }
+    if (iEnd == iLast) {
+        return nCount;
+    }
+    // The rows whose index lies in [i0, iEnd] come first; the last of them is found by halves.
+    auto inside = [&](int64_t k) {
+        const int64_t i = TexelFixed(RowTexels(ps, pl, y0 + nStep * k)) >> 32;
+        return nDir > 0 ? i <= iEnd : i >= iEnd;
+    };
+    int64_t nIn = 0, nOut = nCount - 1;  // inside(nIn), !inside(nOut)
+    // v moves by about as much from each row to the next, so the last of them is most often the
+    // row before the straight line from the first row's v to the last one's reaches the end of
+    // texel row iEnd: two looks there settle it, the halves whatever they leave.
+    const double fEnd = (double)(nDir > 0 ? iEnd + 1 : iEnd), fSpan = (double)fLast - (double)f0;
+    const double fGuess = fSpan != 0.0 ? (fEnd - (double)f0) / fSpan * (double)nOut : -1.0;
+    if (fGuess > 0.0 && fGuess < (double)nOut) {
+        const int64_t k = (int64_t)fGuess;
+        if (!inside(k)) {
+            nOut = k;
+        } else {
+            nIn = k;
+            if (!inside(k + 1)) {
+                nOut = k + 1;
+            }
+        }
+    }
+    while (nOut - nIn > 1) {
+        const int64_t k = nIn + (nOut - nIn) / 2;
+        (inside(k) ? nIn : nOut) = k;
+    }
+    return nIn + 1;
+}
+
+// Drops the rows at the top and the bottom whose texel rows are all black (bBlackEndsSkip): a
+// sprite's picture seldom fills its texture, whose black rows would each cost an edge step and a
+// look at the texture. Only a few rows' v are found for them, as their spans would find them.
+// A quad's two triangles share their first corner, where their planes start, and mostly their rows
+// and the v of every row (the same float bits, by the same sums): the second finds its rows among
+// what the first found (pEnds), within a draw, whose texture stays.
+inline void DropBlackEndRows(const PIXELSTATE& ps, ROWS* pRows)
+{
+    const PLANES& pl = *pRows->pPlanes;
+    if (pRows->nRowT > pRows->nRowB) {
+        return;
+    }
+    BLACKENDS* p = pRows->pEnds;
+    const uint32_t nBaseV = std::bit_cast<uint32_t>(pl.base[ATTR_V]), nDyV = std::bit_cast<uint32_t>(pl.dy[ATTR_V]);
+    const uint32_t nY0 = std::bit_cast<uint32_t>(pl.y0);
+    if (p && p->bKnown && p->nBaseV == nBaseV && p->nDyV == nDyV && p->nY0 == nY0 && p->nRowT == pRows->nRowT &&
+        p->nRowB == pRows->nRowB) {
+        pRows->nRowT = p->nKeptT;
+        pRows->nRowB = p->nKeptB;
+        return;
+    }
+    const int64_t nRowT = pRows->nRowT, nRowB = pRows->nRowB;
+    pRows->nRowT += BlackRowsFrom(ps, pl, pRows->nRowT, 1, pRows->nRowB - pRows->nRowT + 1);
+    if (pRows->nRowT < pRows->nRowB) {
+        pRows->nRowB -= BlackRowsFrom(ps, pl, pRows->nRowB, -1, pRows->nRowB - pRows->nRowT);
+    }
+    if (p) {
+        *p = BLACKENDS{true, nBaseV, nDyV, nY0, nRowT, nRowB, pRows->nRowT, pRows->nRowB};
+    }
+}
+
+// A level edge limits no column: a row centre is inside it when dx * (yc - ay) >= its bias, which
+// for a top edge (going right, owning its pixels) is yc >= ay and for a bottom edge yc < ay. So it
+// only narrows the rows.
+inline void CutRowsByLevelEdge(const EDGE& e, int64_t* pRowT, int64_t* pRowB)
+{
+    if (e.dx > 0) {
+        *pRowT = std::max(*pRowT, CeilDiv(e.ay - kHalfPixel, kSubPixel));
+    } else {
+        *pRowB = std::min(*pRowB, FloorDiv(e.ay - kHalfPixel - 1, kSubPixel));
+    }
+}
+
+// The span of row y, its columns [nL, nR], and what is to be done for it: shade(y, x0, x1, at)
+// with at the attributes at its first pixel's centre, unless it is empty or a row whose texels are
+// all black.
+template <class F>
+[[gnu::always_inline]] inline void ShadeRow(const PIXELSTATE& ps, const ROWS& rows, int64_t y, int64_t nL, int64_t nR,
+                                            F& shade)
+{
+    const PLANES& pl = *rows.pPlanes;
+    if (nL > nR || (rows.bBlackRowsSkip && IsBlackRow(ps, pl, y))) {
+        return;
+    }
+    float at[kPlaneWidth];
+    RowStart(pl, (float)nL + 0.5f - pl.x0, (float)y + 0.5f - pl.y0, at, rows.nGroups);
+    shade((int)y, (int)nL, (int)nR + 1, at);
+}
+
+#if defined(__SSE2__)
+// The steps of a left and a right edge (lanes 0 and 1) in 32 bits, four lanes at once: StepEdge
+// for both in a few instructions, where their limits and remainders hold in 32 bits on every row.
+struct EDGEPAIR {
+    __m128i q, r, nStepQ, nStepR, P;
+};
+
+// Whether StepEdge keeps s within 32 bits for nRows rows: the quotient moves by at most its step
+// and one a row, and the remainder stays below P, where adding a step below P keeps it.
+inline bool FitsInt32(const EDGESTEP& s, int64_t nRows)
+{
+    constexpr int64_t kMax = (int64_t)1 << 30;
+    const int64_t nStep = s.nStepQ < 0 ? -s.nStepQ : s.nStepQ;
+    return s.P <= kMax && s.q > -kMax && s.q < kMax && nStep < kMax && (s.q < 0 ? -s.q : s.q) + nRows * (nStep + 1) < kMax;
+}
+
+inline EDGEPAIR PairEdges(const EDGESTEP& l, const EDGESTEP& r)
+{
+    return EDGEPAIR{_mm_setr_epi32((int)l.q, (int)r.q, 0, 0), _mm_setr_epi32((int)l.r, (int)r.r, 0, 0),
+                    _mm_setr_epi32((int)l.nStepQ, (int)r.nStepQ, 0, 0), _mm_setr_epi32((int)l.nStepR, (int)r.nStepR, 0, 0),
+                    _mm_setr_epi32((int)l.P, (int)r.P, 1, 1)};
+}
+
+// StepEdge of both edges.
+[[gnu::always_inline]] inline void StepEdges(EDGEPAIR* e)
+{
+    const __m128i r = _mm_add_epi32(e->r, e->nStepR);
+    const __m128i carry = _mm_xor_si128(_mm_cmplt_epi32(r, e->P), _mm_set1_epi32(-1));  // all ones where r >= P
+    e->q = _mm_sub_epi32(_mm_add_epi32(e->q, e->nStepQ), carry);
+    e->r = _mm_sub_epi32(r, _mm_and_si128(e->P, carry));
+}
+#endif
+
+// Calls shade(y, x0, x1, at) for the span [x0, x1) of each of rows [nRowT, nRowB] with pixels in
+// it, at holding the attributes at its first pixel's centre: st[0, kLeft) are the edges that limit
+// the columns on the left, the next kRight those on the right (known in number, the steps stay in
+// registers).
+template <int kLeft, int kRight, class F>
+void ForEachRowOf(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGESTEP* pSt, F shade)
+{
+#if defined(__SSE2__)
+    if (kLeft == 1 && kRight == 1 && FitsInt32(pSt[0], nRowB - nRowT + 1) && FitsInt32(pSt[1], nRowB - nRowT + 1)) {
+        EDGEPAIR e = PairEdges(pSt[0], pSt[1]);
+        for (int64_t y = nRowT; y <= nRowB; y++) {
+            const int nL = std::max(ps.nClipL, -_mm_cvtsi128_si32(e.q));
+            const int nR = std::min(ps.nClipR - 1, _mm_cvtsi128_si32(_mm_srli_si128(e.q, 4)));
+            StepEdges(&e);
+            ShadeRow(ps, rows, y, nL, nR, shade);
+        }
+        return;
+    }
+#endif
+    EDGESTEP st[kLeft + kRight];
+    std::copy(pSt, pSt + kLeft + kRight, st);
+    for (int64_t y = nRowT; y <= nRowB; y++) {
+        int64_t nL = ps.nClipL, nR = ps.nClipR - 1;
+        for (int i = 0; i < kLeft; i++) {
+            nL = std::max(nL, -st[i].q);
+            StepEdge(&st[i]);
+        }
+        for (int i = kLeft; i < kLeft + kRight; i++) {
+            nR = std::min(nR, st[i].q);
+            StepEdge(&st[i]);
+        }
+        ShadeRow(ps, rows, y, nL, nR, shade);
+    }
+}
+
+// Rows [nRowT, nRowB] of ForEachRowOf, the edges in the order given (the left ones first) started
+// at the first of them.
+template <int kLeft, int kRight, class F>
+void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, F shade)
+{
+    nRowT = std::max(nRowT, rows.nRowT);
+    nRowB = std::min(nRowB, rows.nRowB);
+    if (nRowT > nRowB) {
+        return;
+    }
+    EDGESTEP st[kLeft + kRight];
+    for (int i = 0; i < kLeft + kRight; i++) {
+        st[i] = StartEdge(*ppEdge[i], nRowT * kSubPixel + kHalfPixel);
+    }
+    ForEachRowOf<kLeft, kRight>(ps, rows, nRowT, nRowB, st, shade);
+}
+
+// ForEachRowOf for a triangle's rows: an edge going up limits the columns on the left, one going
+// down on the right; a level edge only narrows the rows. Of two edges on one side the upper one
+// alone limits the rows whose centres lie above the vertex they share and the lower one those
+// below it: the other's line runs outside the triangle there (on the row of the vertex itself both
+// are looked at).
+template <class F>
+void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
+{
+    ROWS rows = rowsIn;
+    if (rows.bBlackEndsSkip) {
+        DropBlackEndRows(ps, &rows);
+    }
+    const EDGE* e = rows.e;
+    const EDGE* pLeft[2] = {};
+    const EDGE* pRight[2] = {};
+    int nLeft = 0, nRight = 0;
+    for (int i = 0; i < 3; i++) {
+        if (e[i].dy == 0) {
+            CutRowsByLevelEdge(e[i], &rows.nRowT, &rows.nRowB);
+        } else if (e[i].dy < 0) {
+            pLeft[nLeft++] = &e[i];
+        } else {
+            pRight[nRight++] = &e[i];
+        }
+    }
+    if (rows.nRowT > rows.nRowB) {
+        return;
+    }
+    // A triangle of some area has an edge going up and one going down, and at most one level edge.
+    if (nLeft == 1 && nRight == 1) {
+        const EDGE* pEdges[2] = {pLeft[0], pRight[0]};
+        RowsBetween<1, 1>(ps, rows, rows.nRowT, rows.nRowB, pEdges, shade);
+        return;
+    }
+    const EDGE** pPair = nLeft == 2 ? pLeft : pRight;
+    const EDGE* pOne = nLeft == 2 ? pRight[0] : pLeft[0];
+    auto top = [](const EDGE* p) { return std::min(p->ay, p->ay + p->dy); };
+    const EDGE* pUpper = top(pPair[0]) < top(pPair[1]) ? pPair[0] : pPair[1];
+    const EDGE* pLower = pUpper == pPair[0] ? pPair[1] : pPair[0];
+    const int64_t yMid = std::max(pUpper->ay, pUpper->ay + pUpper->dy);
+    const int64_t nAbove = FloorDiv(yMid - kHalfPixel - 1, kSubPixel);  // the last row centred above it
+    const int64_t nBelow = FloorDiv(yMid - kHalfPixel, kSubPixel) + 1;  // the first row centred below it
+    const EDGE* pUpperPair[2] = {nLeft == 2 ? pUpper : pOne, nLeft == 2 ? pOne : pUpper};
+    const EDGE* pLowerPair[2] = {nLeft == 2 ? pLower : pOne, nLeft == 2 ? pOne : pLower};
+    RowsBetween<1, 1>(ps, rows, rows.nRowT, nAbove, pUpperPair, shade);
+    if (nBelow - nAbove == 2) {
+        const EDGE* pAll[3] = {pLeft[0], nLeft == 2 ? pLeft[1] : pRight[0], pRight[nRight - 1]};
+        if (nLeft == 2) {
+            RowsBetween<2, 1>(ps, rows, nAbove + 1, nAbove + 1, pAll, shade);
+        } else {
+            RowsBetween<1, 2>(ps, rows, nAbove + 1, nAbove + 1, pAll, shade);
+        }
+    }
+    RowsBetween<1, 1>(ps, rows, nBelow, rows.nRowB, pLowerPair, shade);
+}

@@ -1,0 +1,5 @@
+#include "platform/d3d/FixedRows.h"
+
+#if defined(__SSE2__)
+template void ShadeFixedRows<SHADE_ADD555_BLUE>(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts);
+#endif
