@@ -5,10 +5,147 @@
 #include "platform/d3d/TriangleRows.h"
 
 #if defined(__SSE2__)
+// The texel position (*pU, *pV) at the first pixel of span [x0, ...) of row y of a triangle of planes
+// pl, on a texture of size (fTexW, fTexH, 0, 0).
+[[gnu::always_inline]] inline void SpanTexel(const PLANES& pl, __m128 size, int y, int x0, int64_t* pU, int64_t* pV)
+{
+    const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
+    TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), pU, pV);
+}
+
+// The planes of u and v of two triangles a and b side by side, a's in lanes 0 and 1 and b's in 2
+// and 3, for SpanTexels.
+struct UVPAIR {
+    __m128 x0, y0, base, dx, dy, size;
+};
+
+inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
+{
+    auto two = [](const float* pa, const float* pb) {
+        return _mm_setr_ps(pa[ATTR_U], pa[ATTR_V], pb[ATTR_U], pb[ATTR_V]);
+    };
+    return UVPAIR{_mm_setr_ps(a.x0, a.x0, b.x0, b.x0), _mm_setr_ps(a.y0, a.y0, b.y0, b.y0), two(a.base, b.base),
+                  two(a.dx, b.dx), two(a.dy, b.dy), _mm_movelh_ps(size, size)};
+}
+
+// SpanTexel of a span from column xa of row y of triangle a and one from column xb of triangle b,
+// both at once: each lane goes by the same float operations as SpanTexel's (int to float and the
+// sums and products rounded alike), so the positions are the same.
+[[gnu::always_inline]] inline void SpanTexels(const UVPAIR& p, int y, int xa, int xb, WRAPSPAN* pA, WRAPSPAN* pB)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(xa, xa, xb, xb)), half), p.x0);
+    const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), half), p.y0);
+    const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(p.base, _mm_mul_ps(p.dx, fx)), _mm_mul_ps(p.dy, fy)), p.size);
+    TexelFixedPair(t, &pA->nU, &pA->nV);
+    TexelFixedPair(_mm_movehl_ps(t, t), &pB->nU, &pB->nV);
+}
+
+// The held spans of a triangle of ShadeWrappedRows<kMode, kDepth> (HELDSPANS::pfnShade).
+template <int kMode, bool kDepth>
+[[gnu::noinline]] void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
+{
+    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
+    const bool bPlain = PlainSpans<kMode>(h.k);
+    for (const HELDSPAN& s : h.spans) {
+        if (s.x1 > s.x0) {
+            int64_t nU, nV;
+            SpanTexel(h.pl, size, (int)s.y, s.x0, &nU, &nV);
+            if (bPlain) {
+                ShadeWrappedSpan<kMode, kDepth, true>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
+            } else {
+                ShadeWrappedSpan<kMode, kDepth, false>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
+            }
+        }
+    }
+    h.spans.clear();
+    h.bWaiting = false;
+}
+
+// Spans a and b of row y of ShadeWrappedRows<kMode, kDepth>'s triangles, one after the other, where
+// they are not shaded together (kPlain: PlainSpans of their constants, the same for both).
+template <int kMode, bool kDepth, bool kPlain>
+[[gnu::noinline]] void ShadeTwoSpans(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a, const TEXSPANS& tsB,
+                                     const WRAPSPAN& b, int y, const DEPTHRANGE* pRange)
+{
+    ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsA, y, a.x0, a.x1, a.nU, a.nV, pRange);
+    ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsB, y, b.x0, b.x1, b.nU, b.nV, pRange);
+}
+
+// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> shaded beside the spans held by the
+// one before it (of the same constants, so the same kPlain, and depth range): the two spans of
+// a row find their texture coordinates at once and are shaded in one group where they meet.
+template <int kMode, bool kDepth, bool kPlain>
+void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
+{
+    const PLANES& pl = *wrapped.pPlanes;
+    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
+    // The held spans come in the order of their rows, as these do.
+    HELDSPAN* pSpans = held.spans.data();
+    const size_t nHeld = held.spans.size();
+    size_t c = 0;
+    const UVPAIR uv = PairUV(held.pl, pl, size);
+    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
+        while (c < nHeld && pSpans[c].y < y) {
+            c++;
+        }
+        WRAPSPAN b;
+        b.x0 = x0;
+        b.x1 = x1;
+        if (c < nHeld && pSpans[c].y == y) {
+            HELDSPAN& h = pSpans[c++];
+            WRAPSPAN a;
+            a.x0 = h.x0;
+            a.x1 = h.x1;
+            SpanTexels(uv, y, a.x0, x0, &a, &b);
+            if (!ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
+                ShadeTwoSpans<kMode, kDepth, kPlain>(ps, held.ts, a, ts, b, y, &range);
+            }
+            h.x1 = h.x0;
+            return;
+        }
+        SpanTexel(pl, size, y, x0, &b.nU, &b.nV);
+        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, ts, y, x0, x1, b.nU, b.nV, &range);
+    });
+}
+
+// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> that neither keeps its spans back nor
+// shades them beside held ones, each span finding its texture coordinates (and, unless bFlat, its
+// depth range) itself. kPlain (PlainSpans of its constants) is chosen once for the triangle, so
+// the row loop tests none of what it stands for.
+template <int kMode, bool kDepth, bool kPlain>
+void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, bool bFlat, DEPTHRANGE range)
+{
+    const PLANES& pl = *wrapped.pPlanes;
+    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
+    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
+        const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
+        int64_t nU, nV;
+        TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), &nU, &nV);
+        if (kDepth && !bFlat) {
+            range = DepthRangeOf(ps.dwZFunc, DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))));
+            if (range.bNone) {
+                return;
+            }
+        }
+        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, ts, y, x0, x1, nU, nV, &range);
+    });
+}
+
+// Whether two depth ranges are the same.
+inline bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
+{
+    const __m128i eq = _mm_and_si128(_mm_cmpeq_epi16(a.lo, b.lo), _mm_cmpeq_epi16(a.w, b.w));
+    return _mm_movemask_epi8(eq) == 0xFFFF && a.bNone == b.bNone;
+}
+
 // The rows of a triangle of one colour throughout on a texture wrapped by mask, without depth or
 // (kDepth) tested and not written, its spans shaded in mode kMode. Each span finds its texture
 // coordinates (and depth) itself, at once, and looks at its texel row from the texel position it
-// needs anyway.
+// needs anyway. A triangle of one depth (or none) keeps its spans back where rows.pHeld asks for
+// it, and one after such a triangle, shaded alike, finds the texture coordinates of its spans and
+// those of the kept ones in the same rows at once, and shades both in one group of eight where
+// they meet (ShadeWrappedPair).
 template <int kMode, bool kDepth>
 void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
 {
@@ -16,11 +153,11 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
     ROWS wrapped = rows;
     wrapped.bBlackRowsSkip = false;
     wrapped.nGroups = 0;
+    wrapped.pHeld = nullptr;
     const PLANES& pl = *rows.pPlanes;
     // The spans skip a black texel row only where v stays the same along it (see ShadeWrappedSpan);
     // with no change in v at all each row's v is the one IsBlackRow finds.
     wrapped.bBlackEndsSkip = ts.bBounds && pl.dx[ATTR_V] == 0.0f;
-    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
     // A triangle at one depth throughout (a sprite's, a beam's) has the depth every span would find,
     // base + 0 * fx + 0 * fy being base (or +0 for -0, the same depth) where the offsets fx, fy
     // from the planes' origin are finite: its range is found once.
@@ -33,18 +170,45 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
             return;
         }
     }
-    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-        const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
-        int64_t nU, nV;
-        TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), &nU, &nV);
-        if (kDepth && !bFlat) {
-            range = DepthRangeOf(ps.dwZFunc, DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))));
-            if (range.bNone) {
-                return;
-            }
+    HELDSPANS* pHeld = rows.pHeld;
+    const bool bKeeps = pHeld && (!kDepth || bFlat);
+    if (bKeeps && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeld<kMode, kDepth> &&
+        std::memcmp(&pHeld->k, ts.pK, sizeof(SPANSIMD)) == 0 && (!kDepth || SameRange(pHeld->range, range))) {
+        if (PlainSpans<kMode>(*ts.pK)) {
+            ShadeBesideHeld<kMode, kDepth, true>(ps, wrapped, ts, *pHeld, range);
+        } else {
+            ShadeBesideHeld<kMode, kDepth, false>(ps, wrapped, ts, *pHeld, range);
         }
-        ShadeWrappedSpan<kMode, kDepth>(ps, ts, y, x0, x1, nU, nV, &range);
-    });
+        return;
+    }
+    ShadeHeldSpans(ps, pHeld);
+    // Only a triangle whose spans are all short enough to share a group with the next one's is
+    // worth keeping back.
+    auto narrow = [&rows] {
+        const EDGE* e = rows.e;
+        return std::max({e[0].ax, e[1].ax, e[2].ax}) - std::min({e[0].ax, e[1].ax, e[2].ax}) <
+               (int64_t)kFewPixels * kSubPixel;
+    };
+    if (bKeeps && pHeld->bHold && narrow()) {
+        pHeld->bHold = false;
+        pHeld->bWaiting = true;
+        pHeld->pfnShade = &ShadeHeld<kMode, kDepth>;
+        pHeld->ts = ts;
+        std::memcpy(&pHeld->k, ts.pK, sizeof(SPANSIMD));
+        pHeld->ts.pK = &pHeld->k;
+        pHeld->range = range;
+        pHeld->pl = pl;
+        std::vector<HELDSPAN>& spans = pHeld->spans;
+        ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
+            spans.push_back(HELDSPAN{y, x0, x1});
+        });
+        return;
+    }
+    if (PlainSpans<kMode>(*ts.pK)) {
+        ShadeOwnRows<kMode, kDepth, true>(ps, wrapped, ts, bFlat, range);
+    } else {
+        ShadeOwnRows<kMode, kDepth, false>(ps, wrapped, ts, bFlat, range);
+    }
 }
 
 // The rows of a triangle of one colour throughout, its spans shaded in mode kMode.

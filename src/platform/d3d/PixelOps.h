@@ -1557,12 +1557,21 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
     }
 }
 
+// Whether the spans of a triangle of mode kMode and constants k have no key and a colour that is
+// not white, without a highlight, or one the mode does not multiply by: their groups then look at
+// none of these (kPlain of ShadeGroup). The same for every span of a triangle, so found once.
+template <int kMode>
+inline bool PlainSpans(const SPANSIMD& k)
+{
+    return !k.bKey && ((k.bLit && !k.bSpecular) || !MultipliesColour(kMode));
+}
+
 // A span of more than 8 pixels of a texture wrapped by mask, without depth or (kDepth) tested
 // against pDepth's: its part that may be other than black, eight pixels at a time. A span along
 // one texel row comes already narrowed to its row's part. Inline in the row loop: a call for each
 // span cost a boss's smoke and a burst's sparks more than the larger loop, their spans being short,
-// and the eight-pixel constants stay where the row loop keeps them.
-template <int kMode, bool kDepth>
+// and the eight-pixel constants stay where the row loop keeps them. kPlain: PlainSpans(*ts.pK).
+template <int kMode, bool kDepth, bool kPlain>
 [[gnu::always_inline]] inline void ShadeLongWrapped(const PIXELSTATE& ps, const TEXSPANS& ts, uint16_t* pD, int x, int n,
                                         int64_t nU, int64_t nV, const SPANDEPTH* pDepth)
 {
@@ -1582,21 +1591,15 @@ template <int kMode, bool kDepth>
             pDepth = &depth;
         }
     }
-    // Most spans have no key and a colour that is not white, without a highlight, or one the mode
-    // does not multiply by: their groups then look at none of these.
-    const SPANSIMD& k = *ts.pK;
-    if (!k.bKey && ((k.bLit && !k.bSpecular) || !MultipliesColour(kMode))) {
-        ShadeRunWrapped<kMode, false, kDepth, true>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
-    } else {
-        ShadeRunWrapped<kMode, false, kDepth>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
-    }
+    ShadeRunWrapped<kMode, false, kDepth, kPlain>(ps, ts, pD + nLo, x + nLo, nHi - nLo, nU, nV, pDepth);
 }
 
 // A span [x0, x1) of row y of such a triangle whose texture is wrapped by mask, without depth or
 // (kDepth) tested by the range of depths *pRange passes (one with some) and not written, from
 // texel position (nU, nV) at its first pixel: the same pixels as ShadeSpanTexModulate. A span whose
-// texels all lie in one black row adds nothing.
-template <int kMode, bool kDepth>
+// texels all lie in one black row adds nothing. kPlain: PlainSpans(*ts.pK), found for the
+// triangle.
+template <int kMode, bool kDepth, bool kPlain>
 [[gnu::always_inline]] inline void ShadeWrappedSpan(const PIXELSTATE& ps, const TEXSPANS& ts, int y, int x0, int x1,
                                                     int64_t nU, int64_t nV, const DEPTHRANGE* pRange)
 {
@@ -1625,10 +1628,92 @@ template <int kMode, bool kDepth>
     }
     const SPANDEPTH* pDepth = kDepth ? &depth : nullptr;
     if (n <= kFewPixels) {
-        ShadeRunWrapped<kMode, true, kDepth>(ps, ts, pD, x, n, nU, nV, pDepth);
+        ShadeRunWrapped<kMode, true, kDepth, kPlain>(ps, ts, pD, x, n, nU, nV, pDepth);
     } else {
-        ShadeLongWrapped<kMode, kDepth>(ps, ts, pD, x, n, nU, nV, pDepth);
+        ShadeLongWrapped<kMode, kDepth, kPlain>(ps, ts, pD, x, n, nU, nV, pDepth);
     }
+}
+
+// A span [x0, x1) of a row of a triangle of ShadeWrappedSpan's and the texel position (nU, nV) at its
+// first pixel.
+struct WRAPSPAN {
+    int x0, x1;
+    int64_t nU, nV;
+};
+
+// The lanes of v moved up by n of them (0 to 8), zeros coming in below. SSE2 shifts the whole
+// register only by a constant: each half is shifted by a count instead, and the low half's bits
+// carried into the high one; a count of 64 or more (a negative one, read as unsigned, too) leaves
+// a half 0.
+inline __m128i LanesUp(__m128i v, int n)
+{
+    const int nBits = n * 16;
+    const __m128i lo = _mm_slli_si128(v, 8);
+    const __m128i a = _mm_sll_epi64(v, _mm_cvtsi32_si128(nBits));
+    const __m128i b = _mm_srl_epi64(lo, _mm_cvtsi32_si128(64 - nBits));
+    const __m128i c = _mm_sll_epi64(lo, _mm_cvtsi32_si128(nBits - 64));
+    return _mm_or_si128(_mm_or_si128(a, b), c);
+}
+
+// The raw texels of a span of 1 to 8 pixels of a texture wrapped by mask, from texel position
+// (nU, nV) by (nDU, nDV), in its first lanes: those ShadeRunWrapped gathers for it (its column by
+// the top bits of the position is the position's column masked).
+[[gnu::always_inline]] inline __m128i GatherFewWrapped(const PIXELSTATE& ps, int64_t nU, int64_t nV, int64_t nDU,
+                                                       int64_t nDV, int n)
+{
+    const int64_t nMaskU = ps.nTexW - 1, nMaskV = ps.nTexH - 1;
+    const uint8_t* pTex = ps.pTex;
+    const long lTexPitch = ps.lTexPitch;
+    if (nDV == 0 || KeepsTexel(nV, nDV, n)) {
+        const uint16_t* pRow = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch);
+        auto next = [&]() __attribute__((always_inline)) {
+            const int t = pRow[(nU >> 32) & nMaskU];
+            nU = (int64_t)((uint64_t)nU + (uint64_t)nDU);
+            return t;
+        };
+        return n <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next);
+    }
+    auto next = [&]() __attribute__((always_inline)) {
+        const int t = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch)[(nU >> 32) & nMaskU];
+        nU = (int64_t)((uint64_t)nU + (uint64_t)nDU);
+        nV = (int64_t)((uint64_t)nV + (uint64_t)nDV);
+        return t;
+    };
+    return n <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next);
+}
+
+// Spans a and b of row y of two triangles of ShadeWrappedSpan's (tsA, tsB: theirs, of the same
+// constants and mode, the same depth range *pRange), shaded as it shades each, in one group where
+// they meet and together have no more than eight pixels. Such spans share no pixel, and a group
+// is shaded lane by lane from the lanes' texels alone, so each pixel comes out as from its own
+// span. A short span whose texel row is black is left by ShadeWrappedSpan: spans that may be such
+// are not put together. Whether they were.
+template <int kMode, bool kDepth>
+[[gnu::always_inline]] inline bool ShadeWrappedPair(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a,
+                                                    const TEXSPANS& tsB, const WRAPSPAN& b, int y,
+                                                    const DEPTHRANGE* pRange)
+{
+    const int n = (a.x1 - a.x0) + (b.x1 - b.x0);
+    if (n > kFewPixels || (a.x1 != b.x0 && b.x1 != a.x0) || (tsA.bBounds && (tsA.nDV == 0 || tsB.nDV == 0))) {
+        return false;
+    }
+    const bool bAFirst = a.x1 == b.x0;
+    const WRAPSPAN& l = bAFirst ? a : b;
+    const WRAPSPAN& r = bAFirst ? b : a;
+    const TEXSPANS& tsL = bAFirst ? tsA : tsB;
+    const TEXSPANS& tsR = bAFirst ? tsB : tsA;
+    const int nL = l.x1 - l.x0;
+    const __m128i rawL = _mm_and_si128(GatherFewWrapped(ps, l.nU, l.nV, tsL.nDU, tsL.nDV, nL), FirstLanes(nL));
+    const __m128i rawR = GatherFewWrapped(ps, r.nU, r.nV, tsR.nDU, tsR.nDV, r.x1 - r.x0);
+    const int x = l.x0;
+    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x;
+    SPANDEPTH depth;
+    if (kDepth) {
+        depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, pRange, ps.lZPitch};
+    }
+    ShadeGroup<kMode, kDepth>(*tsB.pK, pD, _mm_or_si128(rawL, LanesUp(rawR, nL)), n, x + 8 <= ps.lTargetPitch,
+                              kDepth ? &depth : nullptr, 0, x);
+    return true;
 }
 
 // A span [x0, x1) of row y of such a triangle with depth or a texture not wrapped by mask, at the

@@ -742,6 +742,9 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
     }
     KeepFixedColours(m_ps, m_pFixed.get());
 #endif
+    if (!m_pHeld) {
+        m_pHeld = std::make_unique<HELDSPANS>();
+    }
     DrawPrimitives(eType, pIndices, n);
     m_ps.pBounds = nullptr;
     return D3D_OK;
@@ -818,13 +821,21 @@ void CRasterizer::DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, D
         }
         break;
     case D3DPT_TRIANGLESTRIP:
+        // The two triangles of each of a strip's quads (a laser's segments) share rows: the first
+        // keeps its spans back for the second to shade beside its own (see ShadeWrappedRows).
+        // Whatever is still held is shaded after the second.
         for (DWORD k = 0; k + 2 < n; k++) {
             if (k & 1) {
                 ClippedTriangle(at(k + 1), at(k), at(k + 2));
+                m_pHeld->bHold = false;
+                ShadeHeldSpans(m_ps, m_pHeld.get());
             } else {
+                m_pHeld->bHold = k + 3 < n;
                 ClippedTriangle(at(k), at(k + 1), at(k + 2));
             }
         }
+        m_pHeld->bHold = false;
+        ShadeHeldSpans(m_ps, m_pHeld.get());
         break;
     case D3DPT_TRIANGLEFAN:
         for (DWORD k = 1; k + 1 < n; k++) {
@@ -916,7 +927,7 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     if (bTexFast) {
         MakeTexSpans(ps, pl.base, pl.dx, pl.dy, &ts);
     }
-    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip, &m_ends};
+    ROWS rows = {e, &pl, nRowT, nRowB, bBlackRowsSkip, kAllGroups, bBlackRowsSkip, &m_ends, m_pHeld.get()};
     // Untextured spans (ShadeSpanFlat, ShadeSpanGouraud and the eight-pixel ones) read no texture
     // coordinates: a boss's explosion disc has many rows.
     if (ps.nFastPath == FAST_UNTEXTURED) {

@@ -27,6 +27,7 @@
 
 class CDDSurface;
 struct FIXEDCOLOURS;
+struct HELDSPANS;
 
 // What a 16-bit texture format gives a draw's PIXELSTATE (pTexLut, bTexChannels, nTexShift,
 // nTexBits), kept for the format of the texture drawn last.
@@ -143,6 +144,7 @@ private:
     PIXELSTATE m_ps = {};
     TEXFORMAT m_texFormat;
     std::unique_ptr<FIXEDCOLOURS> m_pFixed;  // made by the first draw that needs it, then kept
+    std::unique_ptr<HELDSPANS> m_pHeld;      // the spans a strip's triangle keeps back (made by the first draw)
     COLOURRECORD m_records[kColourRecords] = {};
     GREYRECORDS m_greys[2] = {};
     BLACKENDS m_ends = {false, 0, 0, 0, 0, 0, 0, 0};

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -141,6 +143,40 @@ inline void StepEdge(EDGESTEP* s)
     s->r = r - (s->P & -nCarry);
 }
 
+// A span [x0, x1) of row y kept back from its triangle until the next triangle's span in the row (or
+// the end of the pair) comes; its x1 is set to x0 once it is shaded.
+struct HELDSPAN {
+    int64_t y;
+    int x0, x1;
+};
+
+// The spans of one triangle of a strip kept back (see DrawPrimitives) to be shaded beside those of
+// the next, whose rows it shares: a laser segment's two triangles each give a row two or three
+// pixels, and both spans of a row shaded as one group of eight, their texture coordinates found
+// at once, cost less than each on its own. They are kept in the order of their rows, and each is
+// shaded no later than the first other span of its row: a pixel of two spans is written in their
+// triangles' order.
+struct HELDSPANS {
+    bool bHold = false;     // the next triangle that ShadeWrappedRows shades keeps its spans here
+    bool bWaiting = false;  // spans are kept, and shaded by pfnShade
+    void (*pfnShade)(const PIXELSTATE&, HELDSPANS&) = nullptr;
+#if defined(__SSE2__)
+    TEXSPANS ts = {};   // its triangle's, pointing to k
+    SPANSIMD k = {};    // a copy: the next triangle may make the draw's constants again
+    DEPTHRANGE range = {};
+#endif
+    PLANES pl = {};  // its triangle's, which give a span's texture coordinates
+    std::vector<HELDSPAN> spans;  // it only grows
+};
+
+// Shades the spans p keeps, if any: before any other span of their rows is, and at the end of a pair.
+inline void ShadeHeldSpans(const PIXELSTATE& ps, HELDSPANS* p)
+{
+    if (p && p->bWaiting) {
+        p->pfnShade(ps, *p);
+    }
+}
+
 // A triangle's rows [nRowT, nRowB] and what cuts them.
 struct ROWS {
     const EDGE* e;  // three
@@ -150,6 +186,7 @@ struct ROWS {
     unsigned nGroups = kAllGroups;  // the attribute groups the spans read
     bool bBlackEndsSkip = false;  // so are those at the top and the bottom, looked at before any edge
     BLACKENDS* pEnds = nullptr;   // what the draw's triangle before found of those, if any
+    HELDSPANS* pHeld = nullptr;  // spans kept back from the triangle before, shaded before any of these
 };
 
 // How many texel rows after texel row index i, going by nDir (1 or -1), lie outside the bounds'
@@ -396,6 +433,7 @@ void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t 
 template <class F>
 void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
 {
+    ShadeHeldSpans(ps, rowsIn.pHeld);
     ROWS rows = rowsIn;
     if (rows.bBlackEndsSkip) {
         DropBlackEndRows(ps, &rows);

@@ -1,6 +1,7 @@
 // The eight-pixels-at-a-time loop for constant-colour textured spans without depth (glows and
 // sprites) against the general per-pixel loop: every picture must be the same bit for bit.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "GfxFixture.h"
@@ -514,6 +515,107 @@ TEST_F(FastPathTest, ABlackGlowLeavesTheTargetAsItIs)
     // A colour just above black adds something.
     DrawQuads(quads, false, RGBA_MAKE(0, 0, 9, 255), 0);
     EXPECT_GT(Differences(before, Picture()), 1000u);
+}
+
+// Strips of thin segments as a laser's beam is drawn, two triangles a segment whose spans of a row
+// meet: turned by any angle (level and upright ones too), flaring, running off the screen, folding
+// back on themselves or of no length, on a texture with black rows and columns; in one colour, in a
+// colour a triangle (flat shading) or changing along them, with and without a highlight colour and
+// a key, without depth or tested at one depth a strip or at depths changing along it. The fast path
+// shades a segment's two triangles together: every picture and depth buffer is the general path's.
+TEST_F(FastPathTest, StripsOfThinSegmentsMatchTheGeneralPath)
+{
+    MakeTexture(PK_X1R5G5B5, 32, 16, 0x001F);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 32; x++) {
+            if (y < 3 || y >= 14 || x < 4 || x >= 29) {
+                Row16(m_pTex, y)[x] = 0;
+            }
+        }
+    }
+    ModulateTexture();
+    uint32_t seed = 2024u;
+    auto rnd = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+    };
+    auto strip = [&](bool bVaried, bool bDepths) {
+        std::vector<D3DLVERTEX> v;
+        const int nSegments = 1 + (int)rnd(0.0f, 70.0f);
+        // Most near level, as a laser's beam crosses the screen: its segments' triangles are narrow.
+        const float fKind = rnd(0.0f, 1.0f);
+        const float fAngle = fKind < 0.15f   ? (float)(int)rnd(0.0f, 4.0f) * 1.5707964f
+                             : fKind < 0.6f ? (float)(int)rnd(0.0f, 2.0f) * 3.1415927f + rnd(-0.05f, 0.05f)
+                                            : rnd(0.0f, 6.2831855f);
+        const float dx = std::cos(fAngle), dy = std::sin(fAngle);
+        const float cx = rnd(-150.0f, 790.0f), cy = rnd(-150.0f, 630.0f), fStep = rnd(0.2f, 9.0f);
+        const float h0 = rnd(0.3f, 20.0f), h1 = rnd(0.3f, 330.0f), z = rnd(0.0f, 500.0f), fZStep = rnd(-6.0f, 6.0f);
+        const float fU = rnd(0.0f, 1.0f) < 0.5f ? 1.0f : rnd(0.1f, 3.0f), fV = rnd(0.2f, 2.5f), fV0 = rnd(-1.0f, 1.0f);
+        const bool bFolds = rnd(0.0f, 1.0f) < 0.25f;
+        const D3DCOLOR c = RGBA_MAKE((int)rnd(0.0f, 256.0f), (int)rnd(0.0f, 256.0f), (int)rnd(0.0f, 256.0f), 255);
+        float fAlong = 0.0f;
+        for (int i = 0; i <= nSegments; i++) {
+            const float h = h0 + (h1 - h0) * (float)i / (float)nSegments;
+            const float px = cx + dx * fAlong, py = cy + dy * fAlong;
+            for (int nSide = 0; nSide < 2; nSide++) {
+                const float fSide = nSide ? -h : h;
+                D3DLVERTEX x = {};
+                x.x = px - dy * fSide;
+                x.y = -(py + dx * fSide);
+                x.z = bDepths ? z + fZStep * (float)i : z;
+                x.color = bVaried ? RGBA_MAKE((int)rnd(0.0f, 256.0f), 200, (int)rnd(0.0f, 256.0f), 255) : c;
+                x.specular = RGB_MAKE(0, 0, 40);
+                x.tu = (float)(i & 1) * fU;
+                x.tv = fV0 + (float)nSide * fV;
+                v.push_back(x);
+            }
+            fAlong += bFolds && rnd(0.0f, 1.0f) < 0.3f ? (rnd(0.0f, 1.0f) < 0.5f ? 0.0f : -fStep) : fStep;
+        }
+        return v;
+    };
+    const DWORD funcs[] = {D3DCMP_LESSEQUAL, D3DCMP_LESS, D3DCMP_GREATER, D3DCMP_EQUAL, D3DCMP_NOTEQUAL};
+    size_t nDrawn = 0;
+    for (int nCase = 0; nCase < 40; nCase++) {
+        const bool bDepth = nCase & 1, bFlat = nCase & 2, bSpecular = nCase & 4, bKey = nCase % 5 == 0;
+        const bool bWrite = nCase % 9 == 0;
+        std::vector<std::vector<D3DLVERTEX>> strips;
+        for (int i = 0; i < 8; i++) {
+            strips.push_back(strip(bFlat || i % 4 == 3, bDepth && i % 3 == 2));
+        }
+        auto draw = [&] {
+            for (const std::vector<D3DLVERTEX>& v : strips) {
+                ASSERT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, const_cast<D3DLVERTEX*>(v.data()),
+                                                (DWORD)v.size(), 0),
+                          DD_OK);
+            }
+        };
+        m_pDev->SetRenderState(D3DRENDERSTATE_SHADEMODE, bFlat ? D3DSHADE_FLAT : D3DSHADE_GOURAUD);
+        const std::vector<uint16_t> zProbe = ProbeDepths(draw);
+        ASSERT_FALSE(HasFatalFailure());
+        std::vector<uint16_t> pictures[2];
+        for (int nFast = 0; nFast < 2; nFast++) {
+            CRasterizer::EnableFastPaths(nFast == 1);
+            PaintBackground(zProbe);
+            const std::vector<uint16_t> before = Snapshot();
+            m_pDev->SetRenderState(D3DRENDERSTATE_ZENABLE, bDepth ? D3DZB_TRUE : D3DZB_FALSE);
+            m_pDev->SetRenderState(D3DRENDERSTATE_ZFUNC, funcs[nCase / 2 % 5]);
+            m_pDev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, bWrite);
+            m_pDev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+            m_pDev->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+            m_pDev->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+            m_pDev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, bSpecular);
+            m_pDev->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, bKey);
+            draw();
+            ASSERT_FALSE(HasFatalFailure());
+            pictures[nFast] = Snapshot();
+            nDrawn += Differences(before, pictures[nFast]);
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "case " << nCase;
+    }
+    CRasterizer::EnableFastPaths(true);
+    m_pDev->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+    EXPECT_GT(nDrawn, 200000u);
 }
 
 } // namespace
