@@ -376,9 +376,12 @@ inline EDGEPAIR PairEdges(const EDGESTEP& l, const EDGESTEP& r)
 // Calls shade(y, x0, x1, at) for the span [x0, x1) of each of rows [nRowT, nRowB] with pixels in
 // it, at holding the attributes at its first pixel's centre: st[0, kLeft) are the edges that limit
 // the columns on the left, the next kRight those on the right (known in number, the steps stay in
-// registers).
-template <int kLeft, int kRight, class F>
-void ForEachRowOf(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGESTEP* pSt, F shade)
+// registers). Rows whose edges' steps need 64 bits (a triangle thousands of pixels tall or wide)
+// are shaded by once, which is shade called out of line: the span's body, large for the common
+// set-ups, is compiled into the one loop that shades nearly every row, and once more in once.
+template <int kLeft, int kRight, class F, class G>
+void ForEachRowOf(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGESTEP* pSt, F shade,
+                  G once)
 {
 #if defined(__SSE2__)
     if (kLeft == 1 && kRight == 1 && FitsInt32(pSt[0], nRowB - nRowT + 1) && FitsInt32(pSt[1], nRowB - nRowT + 1)) {
@@ -404,14 +407,15 @@ void ForEachRowOf(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t
             nR = std::min(nR, st[i].q);
             StepEdge(&st[i]);
         }
-        ShadeRow(ps, rows, y, nL, nR, shade);
+        ShadeRow(ps, rows, y, nL, nR, once);
     }
 }
 
 // Rows [nRowT, nRowB] of ForEachRowOf, the edges in the order given (the left ones first) started
 // at the first of them.
-template <int kLeft, int kRight, class F>
-void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, F shade)
+template <int kLeft, int kRight, class F, class G>
+void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, F shade,
+                 G once)
 {
     nRowT = std::max(nRowT, rows.nRowT);
     nRowB = std::min(nRowB, rows.nRowB);
@@ -422,7 +426,7 @@ void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t 
     for (int i = 0; i < kLeft + kRight; i++) {
         st[i] = StartEdge(*ppEdge[i], nRowT * kSubPixel + kHalfPixel);
     }
-    ForEachRowOf<kLeft, kRight>(ps, rows, nRowT, nRowB, st, shade);
+    ForEachRowOf<kLeft, kRight>(ps, rows, nRowT, nRowB, st, shade, once);
 }
 
 // ForEachRowOf for a triangle's rows: an edge going up limits the columns on the left, one going
@@ -454,10 +458,13 @@ void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
     if (rows.nRowT > rows.nRowB) {
         return;
     }
+    // The rare rows (see ForEachRowOf), and the one row centred on a vertex where two edges on one
+    // side meet, are shaded by one out-of-line copy of shade.
+    auto once = [&shade](int y, int x0, int x1, float* at) __attribute__((noinline)) { shade(y, x0, x1, at); };
     // A triangle of some area has an edge going up and one going down, and at most one level edge.
     if (nLeft == 1 && nRight == 1) {
         const EDGE* pEdges[2] = {pLeft[0], pRight[0]};
-        RowsBetween<1, 1>(ps, rows, rows.nRowT, rows.nRowB, pEdges, shade);
+        RowsBetween<1, 1>(ps, rows, rows.nRowT, rows.nRowB, pEdges, shade, once);
         return;
     }
     const EDGE** pPair = nLeft == 2 ? pLeft : pRight;
@@ -470,14 +477,14 @@ void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
     const int64_t nBelow = FloorDiv(yMid - kHalfPixel, kSubPixel) + 1;  // the first row centred below it
     const EDGE* pUpperPair[2] = {nLeft == 2 ? pUpper : pOne, nLeft == 2 ? pOne : pUpper};
     const EDGE* pLowerPair[2] = {nLeft == 2 ? pLower : pOne, nLeft == 2 ? pOne : pLower};
-    RowsBetween<1, 1>(ps, rows, rows.nRowT, nAbove, pUpperPair, shade);
+    RowsBetween<1, 1>(ps, rows, rows.nRowT, nAbove, pUpperPair, shade, once);
     if (nBelow - nAbove == 2) {
         const EDGE* pAll[3] = {pLeft[0], nLeft == 2 ? pLeft[1] : pRight[0], pRight[nRight - 1]};
         if (nLeft == 2) {
-            RowsBetween<2, 1>(ps, rows, nAbove + 1, nAbove + 1, pAll, shade);
+            RowsBetween<2, 1>(ps, rows, nAbove + 1, nAbove + 1, pAll, once, once);
         } else {
-            RowsBetween<1, 2>(ps, rows, nAbove + 1, nAbove + 1, pAll, shade);
+            RowsBetween<1, 2>(ps, rows, nAbove + 1, nAbove + 1, pAll, once, once);
         }
     }
-    RowsBetween<1, 1>(ps, rows, nBelow, rows.nRowB, pLowerPair, shade);
+    RowsBetween<1, 1>(ps, rows, nBelow, rows.nRowB, pLowerPair, shade, once);
 }
