@@ -19,7 +19,7 @@ struct UVPAIR {
     __m128 x0, y0, base, dx, dy, size;
 };
 
-inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
+[[maybe_unused]] static UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
 {
     auto two = [](const float* pa, const float* pb) {
         return _mm_setr_ps(pa[ATTR_U], pa[ATTR_V], pb[ATTR_U], pb[ATTR_V]);
@@ -43,7 +43,7 @@ inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
 
 // The held spans of a triangle of ShadeWrappedRows<kMode, kDepth> (HELDSPANS::pfnShade).
 template <int kMode, bool kDepth>
-[[gnu::noinline]] void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
+[[gnu::noinline]] static void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
 {
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
     const bool bPlain = PlainSpans<kMode>(h.k);
@@ -65,7 +65,7 @@ template <int kMode, bool kDepth>
 // Spans a and b of row y of ShadeWrappedRows<kMode, kDepth>'s triangles, one after the other, where
 // they are not shaded together (kPlain: PlainSpans of their constants, the same for both).
 template <int kMode, bool kDepth, bool kPlain>
-[[gnu::noinline]] void ShadeTwoSpans(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a, const TEXSPANS& tsB,
+[[gnu::noinline]] static void ShadeTwoSpans(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a, const TEXSPANS& tsB,
                                      const WRAPSPAN& b, int y, const DEPTHRANGE* pRange)
 {
     ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsA, y, a.x0, a.x1, a.nU, a.nV, pRange);
@@ -76,7 +76,7 @@ template <int kMode, bool kDepth, bool kPlain>
 // one before it (of the same constants, so the same kPlain, and depth range): the two spans of
 // a row find their texture coordinates at once and are shaded in one group where they meet.
 template <int kMode, bool kDepth, bool kPlain>
-void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
+static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
 {
     const PLANES& pl = *wrapped.pPlanes;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
@@ -114,7 +114,7 @@ void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& 
 // depth range) itself. kPlain (PlainSpans of its constants) is chosen once for the triangle, so
 // the row loop tests none of what it stands for.
 template <int kMode, bool kDepth, bool kPlain>
-void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, bool bFlat, DEPTHRANGE range)
+static void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, bool bFlat, DEPTHRANGE range)
 {
     const PLANES& pl = *wrapped.pPlanes;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
@@ -133,7 +133,7 @@ void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts,
 }
 
 // Whether two depth ranges are the same.
-inline bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
+[[maybe_unused]] static bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
 {
     const __m128i eq = _mm_and_si128(_mm_cmpeq_epi16(a.lo, b.lo), _mm_cmpeq_epi16(a.w, b.w));
     return _mm_movemask_epi8(eq) == 0xFFFF && a.bNone == b.bNone;
@@ -147,7 +147,7 @@ inline bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
 // those of the kept ones in the same rows at once, and shades both in one group of eight where
 // they meet (ShadeWrappedPair).
 template <int kMode, bool kDepth>
-void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
+static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
 {
     static_assert(ATTR_U % 4 == 0 && ATTR_V == ATTR_U + 1 && ATTR_Z == 0, "u and v lead a group, depth another");
     ROWS wrapped = rows;
