@@ -2229,9 +2229,10 @@ struct RAMPWALK {
     }
     w.nUlps = (int32_t)s;
     w.nLeft = (int)std::min<int64_t>(q, 1 << 30) + 1;
-    const uint32_t u = (uint32_t)s;
-    w.first4 = _mm_setr_epi32(0, (int)u, (int)(2 * u), (int)(3 * u));
-    w.step4 = _mm_set1_epi32((int)(4 * u));
+    // 0, u, 2u and 3u as the sums of u moved up by one, two and three lanes; 4u a shift.
+    const __m128i u = _mm_set1_epi32((int)s);
+    w.first4 = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(u, 4), _mm_slli_si128(u, 8)), _mm_slli_si128(u, 12));
+    w.step4 = _mm_slli_epi32(u, 2);
 }
 
 // The rounded values (Rounded8) of the next eight pixels of the walk, by float adds one after another.
