@@ -2210,7 +2210,7 @@ struct RAMPWALK {
 // How far the walk steps exactly from w.nBits on. A zero, a denormal, an infinity or a NaN, a tie
 // from an odd value and a step that leaves the binade at once are taken one pixel at a time, by a
 // float add.
-inline void PlanRamp(RAMPWALK& w)
+[[gnu::always_inline]] inline void PlanRamp(RAMPWALK& w)
 {
     w.nUlps = 0;
     w.nLeft = 1;
@@ -2243,13 +2243,14 @@ inline void PlanRamp(RAMPWALK& w)
     }
     w.nUlps = (int32_t)s;
     w.nLeft = (int)std::min<int64_t>(q, 1 << 30) + 1;
-    const uint32_t u = (uint32_t)s;
-    w.first4 = _mm_setr_epi32(0, (int)u, (int)(2 * u), (int)(3 * u));
-    w.step4 = _mm_set1_epi32((int)(4 * u));
+    // 0, u, 2u and 3u as the sums of u moved up by one, two and three lanes; 4u a shift.
+    const __m128i u = _mm_set1_epi32((int)s);
+    w.first4 = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(u, 4), _mm_slli_si128(u, 8)), _mm_slli_si128(u, 12));
+    w.step4 = _mm_slli_epi32(u, 2);
 }
 
 // The rounded values (Rounded8) of the next eight pixels of the walk, by float adds one after another.
-inline __m128i AddRamp(RAMPWALK& w)
+[[gnu::always_inline]] inline __m128i AddRamp(RAMPWALK& w)
 {
     const __m128 d = _mm_set_ss(w.fStep);
     __m128 f[9];
@@ -2449,42 +2450,68 @@ inline GREYSPAN GreySpanOf(const PIXELSTATE& ps, const float* at, const float* d
 // about as much as adding this many pixels.
 constexpr int kPlannedRamp = 40;
 
-// The greys of span [x0, x1) of row y, walked from at by dx, blended from their adds eight at a
-// time: worked out by the terms kTerms (GREYRECORDS::nTerms), or looked up. A span whose greys all
-// add 0 to a kept target is left as it is, and one whose greys all add 255 turns white.
+// A span [x0, x1) of row y of grey pixels, fStart the grey at its first pixel's centre.
+struct GREYROWSPAN {
+    int y, x0, x1;
+    float fStart;
+};
+
+// The greys of spans p[0, nSpans), each walked from its fStart by float adds of fStep, blended from
+// their adds eight at a time: worked out by the terms kTerms (GREYRECORDS::nTerms), or looked up. A
+// span whose greys all add 0 to a kept target is left as it is, and one whose greys all add 255
+// turns white. A triangle's rows come a batch at a time: the call, the constants and the registers
+// they take are paid once for the batch, and a disc's spans are short enough for that to count.
 template <bool kKeeps, int kTerms>
-inline void BlendGreys(const PIXELSTATE& ps, const GREYRECORDS& g, int y, int x0, int x1, const float* at,
-                       const float* dx)
+inline void BlendGreys(const PIXELSTATE& ps, const GREYRECORDS& g, const GREYROWSPAN* p, int nSpans, float fStep)
 {
-    const GREYSPANFATE eFate = GreySpanFate<kKeeps>(g, at[ATTR_R], dx[ATTR_R], x1 - x0);
-    if (eFate == GREYFATE_NOTHING) {
-        return;
-    }
     const __m128i mul[3] = {_mm_set1_epi16((short)g.wMul[0]), _mm_set1_epi16((short)g.wMul[1]),
                             _mm_set1_epi16((short)g.wMul[2])};
     const __m128i black = _mm_set1_epi16((short)g.wAdd[0]);
-    uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x0;
-    const int n = x1 - x0;
-    RAMPWALK walk = {dx[ATTR_R], 8.0f * std::fabs(dx[ATTR_R]), BitsOfFloat(at[ATTR_R]), 0, 0,
-                     n < kPlannedRamp ? n : 0, _mm_setzero_si128(), _mm_setzero_si128(), g.plans};
-    // Where the row goes on for eight pixels past the span, its last few pixels are read and
-    // written as a whole group, those past the span written back as they were. The walk's lanes
-    // past the span hold greys too, which the table has.
-    const bool bRoom = x1 + 7 <= ps.lTargetPitch;
-    if (eFate == GREYFATE_WHITE) {
-        ByEights(
-            pD, nullptr, nullptr, n, false, [](__m128i& d, __m128i&, __m128i) { d = _mm_set1_epi16(-1); }, bRoom);
-        return;
-    }
-    ByEights(
-        pD, nullptr, nullptr, n, false,
-        [&](__m128i& d, __m128i&, __m128i) {
+    const float fNear = 8.0f * std::fabs(fStep);
+    for (const GREYROWSPAN* pEnd = p + nSpans; p != pEnd; p++) {
+        const int n = p->x1 - p->x0;
+        const GREYSPANFATE eFate = GreySpanFate<kKeeps>(g, p->fStart, fStep, n);
+        if (eFate == GREYFATE_NOTHING) {
+            continue;
+        }
+        uint16_t* pD = ps.pTarget + (long)p->y * ps.lTargetPitch + p->x0;
+        // Where the row goes on for eight pixels past the span, its last few pixels are read and
+        // written as a whole group, those past the span written back as they were. The walk's lanes
+        // past the span hold greys too, which the table has.
+        const bool bRoom = p->x1 + 7 <= ps.lTargetPitch;
+        if (eFate == GREYFATE_WHITE) {
+            ByEights(
+                pD, nullptr, nullptr, n, false, [](__m128i& d, __m128i&, __m128i) { d = _mm_set1_epi16(-1); },
+                bRoom);
+            continue;
+        }
+        RAMPWALK walk = {fStep, fNear, BitsOfFloat(p->fStart), 0, 0, n < kPlannedRamp ? n : 0, _mm_setzero_si128(),
+                         _mm_setzero_si128(), g.plans};
+        const auto blend = [&](__m128i d) __attribute__((always_inline)) {
             const __m128i v = NextGreys(walk);
             const __m128i a = kTerms == GREYADD_TABLE ? GreyAdds(g.wAdd, v) : WorkedGreyAdds<kTerms>(v, black);
-            d = Pack565x8(BlendChannel<kKeeps, 11, 5>(a, mul[0], d), BlendChannel<kKeeps, 5, 6>(a, mul[1], d),
-                          BlendChannel<kKeeps, 0, 5>(a, mul[2], d));
-        },
-        bRoom);
+            return Pack565x8(BlendChannel<kKeeps, 11, 5>(a, mul[0], d), BlendChannel<kKeeps, 5, 6>(a, mul[1], d),
+                             BlendChannel<kKeeps, 0, 5>(a, mul[2], d));
+        };
+        // The groups but the last, whole; then the last one, one to eight pixels, read whole where the
+        // row has room (or it is whole), else only as far as the span goes. One copy of the blend for
+        // each keeps the body small enough to stay inline, with the walk in registers.
+        int i = 0;
+        for (; i + 8 < n; i += 8) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pD + i), blend(d));
+        }
+        const int nLast = n - i;
+        const bool bWhole = bRoom || nLast == 8;
+        const __m128i dOld =
+            bWhole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD + i)) : LoadFew(pD + i, nLast);
+        const __m128i d = Select8(FirstLanes(nLast), blend(dOld), dOld);
+        if (bWhole) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pD + i), d);
+        } else {
+            StoreFew(pD + i, d, nLast);
+        }
+    }
 }
 
 // A grey span as ShadeSpanGouraudEightsAs shades it, when its greys' records are plain: the greys'
@@ -2502,8 +2529,8 @@ inline const GREYRECORDS& GreysOfSpan(const PIXELSTATE& ps, GREYSPAN eKind, cons
     return FindGreys(ps, nRest);
 }
 
-typedef void (*GREYBLEND)(const PIXELSTATE& ps, const GREYRECORDS& g, int y, int x0, int x1, const float* at,
-                          const float* dx);
+typedef void (*GREYBLEND)(const PIXELSTATE& ps, const GREYRECORDS& g, const GREYROWSPAN* p, int nSpans,
+                          float fStep);
 
 // The BlendGreys that blends the plain greys g.
 template <bool kKeeps>
@@ -2526,7 +2553,8 @@ inline bool ShadeSpanGreys(const PIXELSTATE& ps, GREYSPAN eKind, int y, int x0, 
     if (!g.bPlain) {
         return false;
     }
-    GreyBlendOf<kKeeps>(g)(ps, g, y, x0, x1, at, dx);
+    const GREYROWSPAN span = {y, x0, x1, at[ATTR_R]};
+    GreyBlendOf<kKeeps>(g)(ps, g, &span, 1, dx[ATTR_R]);
     return true;
 }
 

@@ -296,29 +296,46 @@ void SetupPlanes(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c, const int
 }
 
 #if defined(__SSE2__)
-// The rows of a grey triangle (GreyRowsOf), each span blended by kBlend (a direct call), or by blend
-// where kBlend is null, or shaded by ShadeSpan where its red is not finite. The blends read red alone,
-// so only its group of attributes is found for a row; a span that goes by ShadeSpan finds them all,
-// by the same float operations as the row would have.
+// The rows of a grey triangle (GreyRowsOf), their spans blended a batch at a time by kBlend (a direct
+// call), or by blend where kBlend is null, or shaded by ShadeSpan where its red is not finite. The
+// blends read red alone, so the row finds no group of attributes and red is found here, by the float
+// operations RowStart would use for its lane; a span that goes by ShadeSpan finds them all, by the
+// same float operations as the row would have. Each row has a span of its own, so the spans kept
+// for a batch and those shaded at once share no pixel.
 template <GREYBLEND kBlend>
 void ShadeGreyRows(const PIXELSTATE& ps, const ROWS& rowsIn, TEXSPANS& ts, const GREYRECORDS& g, GREYBLEND blend)
 {
+    constexpr int kBatch = 32;
     ROWS rows = rowsIn;
     const unsigned nGroups = rows.nGroups;
-    rows.nGroups = 1u << (ATTR_R / 4);
+    rows.nGroups = 0;
     const PLANES& pl = *rows.pPlanes;
-    ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) {
-        if (std::isfinite(at[ATTR_R])) {
-            if constexpr (kBlend == nullptr) {
-                blend(ps, g, y, x0, x1, at, pl.dx);
-            } else {
-                kBlend(ps, g, y, x0, x1, at, pl.dx);
+    GREYROWSPAN spans[kBatch];
+    int nSpans = 0;
+    const auto flush = [&]() __attribute__((noinline)) {
+        if constexpr (kBlend == nullptr) {
+            blend(ps, g, spans, nSpans, pl.dx[ATTR_R]);
+        } else {
+            kBlend(ps, g, spans, nSpans, pl.dx[ATTR_R]);
+        }
+        nSpans = 0;
+    };
+    ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) __attribute__((always_inline)) {
+        const float fx = (float)x0 + 0.5f - pl.x0, fy = (float)y + 0.5f - pl.y0;
+        const float fRed = pl.base[ATTR_R] + pl.dx[ATTR_R] * fx + pl.dy[ATTR_R] * fy;
+        if (std::isfinite(fRed)) {
+            spans[nSpans++] = GREYROWSPAN{y, x0, x1, fRed};
+            if (nSpans == kBatch) {
+                flush();
             }
         } else {
-            RowStart(pl, (float)x0 + 0.5f - pl.x0, (float)y + 0.5f - pl.y0, at, nGroups);
+            RowStart(pl, fx, fy, at, nGroups);
             ShadeSpan(ps, ts, y, x0, x1, at, pl.dx);
         }
     });
+    if (nSpans > 0) {
+        flush();
+    }
 }
 #endif
 
