@@ -37,6 +37,18 @@ inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
     const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(xa, xa, xb, xb)), half), p.x0);
     const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), half), p.y0);
     const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(p.base, _mm_mul_ps(p.dx, fx)), _mm_mul_ps(p.dy, fy)), p.size);
+    // TexelFixedPair of both pairs, the one truncation of all four lanes tested at once.
+    const __m128 abs = _mm_andnot_ps(_mm_set1_ps(-0.0f), t);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(abs, _mm_set1_ps(0x1p-9f)), _mm_cmplt_ps(abs, _mm_set1_ps(1.0e9f)));
+    if (_mm_movemask_ps(in) == 0xF) {
+        const __m128d scale = _mm_set1_pd(4294967296.0);
+        const __m128d a = _mm_mul_pd(_mm_cvtps_pd(t), scale), b = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), scale);
+        pA->nU = _mm_cvttsd_si64(a);
+        pA->nV = _mm_cvttsd_si64(_mm_unpackhi_pd(a, a));
+        pB->nU = _mm_cvttsd_si64(b);
+        pB->nV = _mm_cvttsd_si64(_mm_unpackhi_pd(b, b));
+        return;
+    }
     TexelFixedPair(t, &pA->nU, &pA->nV);
     TexelFixedPair(_mm_movehl_ps(t, t), &pB->nU, &pB->nV);
 }
@@ -47,14 +59,16 @@ template <int kMode, bool kDepth>
 {
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
     const bool bPlain = PlainSpans<kMode>(h.k);
-    for (const HELDSPAN& s : h.spans) {
+    for (size_t i = 0; i < h.spans.size(); i++) {
+        const HELDSPAN& s = h.spans[i];
         if (s.x1 > s.x0) {
+            const int y = (int)(h.nRowT + (int64_t)i);
             int64_t nU, nV;
-            SpanTexel(h.pl, size, (int)s.y, s.x0, &nU, &nV);
+            SpanTexel(h.pl, size, y, s.x0, &nU, &nV);
             if (bPlain) {
-                ShadeWrappedSpan<kMode, kDepth, true>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
+                ShadeWrappedSpan<kMode, kDepth, true>(ps, h.ts, y, s.x0, s.x1, nU, nV, &h.range);
             } else {
-                ShadeWrappedSpan<kMode, kDepth, false>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
+                ShadeWrappedSpan<kMode, kDepth, false>(ps, h.ts, y, s.x0, s.x1, nU, nV, &h.range);
             }
         }
     }
@@ -80,20 +94,18 @@ void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& 
 {
     const PLANES& pl = *wrapped.pPlanes;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    // The held spans come in the order of their rows, as these do.
+    // The held spans are found by their rows.
     HELDSPAN* pSpans = held.spans.data();
-    const size_t nHeld = held.spans.size();
-    size_t c = 0;
+    const uint64_t nHeld = held.spans.size();
+    const int64_t nHeldT = held.nRowT;
     const UVPAIR uv = PairUV(held.pl, pl, size);
     ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-        while (c < nHeld && pSpans[c].y < y) {
-            c++;
-        }
         WRAPSPAN b;
         b.x0 = x0;
         b.x1 = x1;
-        if (c < nHeld && pSpans[c].y == y) {
-            HELDSPAN& h = pSpans[c++];
+        const uint64_t i = (uint64_t)((int64_t)y - nHeldT);
+        if (i < nHeld && pSpans[i].x1 > pSpans[i].x0) {
+            HELDSPAN& h = pSpans[i];
             WRAPSPAN a;
             a.x0 = h.x0;
             a.x1 = h.x1;
@@ -198,9 +210,13 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
         pHeld->ts.pK = &pHeld->k;
         pHeld->range = range;
         pHeld->pl = pl;
-        std::vector<HELDSPAN>& spans = pHeld->spans;
+        // A place for every row, empty but for the rows with a span.
+        pHeld->nRowT = rows.nRowT;
+        pHeld->spans.assign((size_t)std::max<int64_t>(rows.nRowB - rows.nRowT + 1, 0), HELDSPAN{0, 0});
+        HELDSPAN* pSpans = pHeld->spans.data();
+        const int64_t nRowT = rows.nRowT;
         ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-            spans.push_back(HELDSPAN{y, x0, x1});
+            pSpans[y - nRowT] = HELDSPAN{x0, x1};
         });
         return;
     }

@@ -1682,6 +1682,62 @@ inline __m128i LanesUp(__m128i v, int n)
     return n <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next);
 }
 
+// The raw texels of two spans that meet, each along one texel row of a texture wrapped by mask:
+// the first kLeft lanes of the left one's, from column position nUL by nDUL along texel row pRowL,
+// the lanes after those of the right one's, from nUR by nDUR along pRowR; kLanes of them (4 or 8).
+// Each lane goes in its place at once: no lanes to move up afterwards. Past the right span the
+// lanes go on along its row, which by mask holds a texel there too.
+template <int kLeft, int kLanes>
+[[gnu::always_inline]] inline __m128i GatherMeetingLanes(const uint16_t* pRowL, int64_t nUL, int64_t nDUL,
+                                                         const uint16_t* pRowR, int64_t nUR, int64_t nDUR,
+                                                         int64_t nMaskU)
+{
+    int i = 0;
+    auto next = [&]() __attribute__((always_inline)) {
+        int t;
+        if (i < kLeft) {
+            t = pRowL[(nUL >> 32) & nMaskU];
+            nUL = (int64_t)((uint64_t)nUL + (uint64_t)nDUL);
+        } else {
+            t = pRowR[(nUR >> 32) & nMaskU];
+            nUR = (int64_t)((uint64_t)nUR + (uint64_t)nDUR);
+        }
+        i++;
+        return t;
+    };
+    return GatherLanes<kLanes>(next);
+}
+
+// The raw texels of spans of nL and n - nL pixels (n at most 8, each at least 1) that meet, the
+// left one's first, each keeping to one texel row of a texture wrapped by mask: from (nUL, nVL) by
+// nDUL and from (nUR, nVR) by nDUR. Those GatherFewWrapped finds for each, put side by side.
+[[gnu::always_inline]] inline __m128i GatherRowsMeeting(const PIXELSTATE& ps, int64_t nUL, int64_t nVL, int64_t nDUL,
+                                                        int64_t nUR, int64_t nVR, int64_t nDUR, int nL, int n)
+{
+    const int64_t nMaskU = ps.nTexW - 1, nMaskV = ps.nTexH - 1;
+    auto row = [&ps, nMaskV](int64_t nV) {
+        return reinterpret_cast<const uint16_t*>(ps.pTex + ((nV >> 32) & nMaskV) * ps.lTexPitch);
+    };
+    const uint16_t* pRowL = row(nVL);
+    const uint16_t* pRowR = row(nVR);
+    if (n <= 4) {
+        switch (nL) {
+        case 1: return GatherMeetingLanes<1, 4>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+        case 2: return GatherMeetingLanes<2, 4>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+        default: return GatherMeetingLanes<3, 4>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+        }
+    }
+    switch (nL) {
+    case 1: return GatherMeetingLanes<1, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+    case 2: return GatherMeetingLanes<2, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+    case 3: return GatherMeetingLanes<3, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+    case 4: return GatherMeetingLanes<4, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+    case 5: return GatherMeetingLanes<5, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+    case 6: return GatherMeetingLanes<6, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+    default: return GatherMeetingLanes<7, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+    }
+}
+
 // Spans a and b of row y of two triangles of ShadeWrappedSpan's (tsA, tsB: theirs, of the same
 // constants and mode, the same depth range *pRange), shaded as it shades each, in one group where
 // they meet and together have no more than eight pixels. Such spans share no pixel, and a group
@@ -1703,16 +1759,23 @@ template <int kMode, bool kDepth>
     const TEXSPANS& tsL = bAFirst ? tsA : tsB;
     const TEXSPANS& tsR = bAFirst ? tsB : tsA;
     const int nL = l.x1 - l.x0;
-    const __m128i rawL = _mm_and_si128(GatherFewWrapped(ps, l.nU, l.nV, tsL.nDU, tsL.nDV, nL), FirstLanes(nL));
-    const __m128i rawR = GatherFewWrapped(ps, r.nU, r.nV, tsR.nDU, tsR.nDV, r.x1 - r.x0);
+    const int nR = r.x1 - r.x0;
+    __m128i raw;
+    // Most often each span keeps to one texel row: its texels go straight to their lanes.
+    if (nL > 0 && nR > 0 && (tsL.nDV == 0 || KeepsTexel(l.nV, tsL.nDV, nL)) &&
+        (tsR.nDV == 0 || KeepsTexel(r.nV, tsR.nDV, nR))) {
+        raw = GatherRowsMeeting(ps, l.nU, l.nV, tsL.nDU, r.nU, r.nV, tsR.nDU, nL, n);
+    } else {
+        const __m128i rawL = _mm_and_si128(GatherFewWrapped(ps, l.nU, l.nV, tsL.nDU, tsL.nDV, nL), FirstLanes(nL));
+        raw = _mm_or_si128(rawL, LanesUp(GatherFewWrapped(ps, r.nU, r.nV, tsR.nDU, tsR.nDV, nR), nL));
+    }
     const int x = l.x0;
     uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x;
     SPANDEPTH depth;
     if (kDepth) {
         depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, pRange, ps.lZPitch};
     }
-    ShadeGroup<kMode, kDepth>(*tsB.pK, pD, _mm_or_si128(rawL, LanesUp(rawR, nL)), n, x + 8 <= ps.lTargetPitch,
-                              kDepth ? &depth : nullptr, 0, x);
+    ShadeGroup<kMode, kDepth>(*tsB.pK, pD, raw, n, x + 8 <= ps.lTargetPitch, kDepth ? &depth : nullptr, 0, x);
     return true;
 }
 

@@ -143,19 +143,19 @@ inline void StepEdge(EDGESTEP* s)
     s->r = r - (s->P & -nCarry);
 }
 
-// A span [x0, x1) of row y kept back from its triangle until the next triangle's span in the row (or
-// the end of the pair) comes; its x1 is set to x0 once it is shaded.
+// A span [x0, x1) of a row kept back from its triangle until the next triangle's span in the row (or
+// the end of the pair) comes; its x1 is set to x0 once it is shaded, and a row without one has
+// x1 = x0 throughout.
 struct HELDSPAN {
-    int64_t y;
     int x0, x1;
 };
 
 // The spans of one triangle of a strip kept back (see DrawPrimitives) to be shaded beside those of
 // the next, whose rows it shares: a laser segment's two triangles each give a row two or three
 // pixels, and both spans of a row shaded as one group of eight, their texture coordinates found
-// at once, cost less than each on its own. They are kept in the order of their rows, and each is
-// shaded no later than the first other span of its row: a pixel of two spans is written in their
-// triangles' order.
+// at once, cost less than each on its own. They are kept by row, from the triangle's first, so the
+// next triangle finds a row's at once, and each is shaded no later than the first other span of
+// its row: a pixel of two spans is written in their triangles' order.
 struct HELDSPANS {
     bool bHold = false;     // the next triangle that ShadeWrappedRows shades keeps its spans here
     bool bWaiting = false;  // spans are kept, and shaded by pfnShade
@@ -166,7 +166,8 @@ struct HELDSPANS {
     DEPTHRANGE range = {};
 #endif
     PLANES pl = {};  // its triangle's, which give a span's texture coordinates
-    std::vector<HELDSPAN> spans;  // it only grows
+    int64_t nRowT = 0;            // the row of spans[0]
+    std::vector<HELDSPAN> spans;  // one a row from nRowT; it only grows
 };
 
 // Shades the spans p keeps, if any: before any other span of their rows is, and at the end of a pair.
