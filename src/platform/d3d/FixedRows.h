@@ -53,29 +53,6 @@ inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
     TexelFixedPair(_mm_movehl_ps(t, t), &pB->nU, &pB->nV);
 }
 
-// The held spans of a triangle of ShadeWrappedRows<kMode, kDepth> (HELDSPANS::pfnShade).
-template <int kMode, bool kDepth>
-[[gnu::noinline]] void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
-{
-    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    const bool bPlain = PlainSpans<kMode>(h.k);
-    for (size_t i = 0; i < h.spans.size(); i++) {
-        const HELDSPAN& s = h.spans[i];
-        if (s.x1 > s.x0) {
-            const int y = (int)(h.nRowT + (int64_t)i);
-            int64_t nU, nV;
-            SpanTexel(h.pl, size, y, s.x0, &nU, &nV);
-            if (bPlain) {
-                ShadeWrappedSpan<kMode, kDepth, true>(ps, h.ts, y, s.x0, s.x1, nU, nV, &h.range);
-            } else {
-                ShadeWrappedSpan<kMode, kDepth, false>(ps, h.ts, y, s.x0, s.x1, nU, nV, &h.range);
-            }
-        }
-    }
-    h.spans.clear();
-    h.bWaiting = false;
-}
-
 // Spans a and b of row y of ShadeWrappedRows<kMode, kDepth>'s triangles, one after the other, where
 // they are not shaded together (kPlain: PlainSpans of their constants, the same for both).
 template <int kMode, bool kDepth, bool kPlain>
@@ -86,43 +63,48 @@ template <int kMode, bool kDepth, bool kPlain>
     ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsB, y, b.x0, b.x1, b.nU, b.nV, pRange);
 }
 
-// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> shaded beside the spans held by the
-// one before it (of the same constants, so the same kPlain, and depth range): the two spans of
-// a row find their texture coordinates at once and are shaded in one group where they meet.
+// The rows of the triangle h keeps (see ShadeWrappedRows).
+inline ROWS HeldRows(const HELDSPANS& h)
+{
+    return ROWS{h.e, &h.pl, h.nRowT, h.nRowB, false, 0, false, nullptr, nullptr};
+}
+
+// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> shaded beside those of the one held
+// before it (of the same constants, so the same kPlain, and depth range), both walked at once:
+// the two spans of a row find their texture coordinates at once and are shaded in one group
+// where they meet; the held one's span first where they are not.
 template <int kMode, bool kDepth, bool kPlain>
 void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
 {
+    held.bWaiting = false;
     const PLANES& pl = *wrapped.pPlanes;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    // The held spans are found by their rows.
-    HELDSPAN* pSpans = held.spans.data();
-    const uint64_t nHeld = held.spans.size();
-    const int64_t nHeldT = held.nRowT;
     const UVPAIR uv = PairUV(held.pl, pl, size);
-    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-        WRAPSPAN b;
-        b.x0 = x0;
-        b.x1 = x1;
-        const uint64_t i = (uint64_t)((int64_t)y - nHeldT);
-        if (i < nHeld && pSpans[i].x1 > pSpans[i].x0) {
-            HELDSPAN& h = pSpans[i];
-            WRAPSPAN a;
-            a.x0 = h.x0;
-            a.x1 = h.x1;
-            SpanTexels(uv, y, a.x0, x0, &a, &b);
+    ROWPIECE pa[3], pb[3];
+    const int nA = RowPieces(HeldRows(held), pa);
+    const int nB = RowPieces(wrapped, pb);
+    auto row = [&](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
+        WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
+        const bool bA = a1 > a0;
+        if (bA && b1 > b0) {
+            SpanTexels(uv, y, a0, b0, &a, &b);
             if (!ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
                 ShadeTwoSpans<kMode, kDepth, kPlain>(ps, held.ts, a, ts, b, y, &range);
             }
-            h.x1 = h.x0;
             return;
         }
-        SpanTexel(pl, size, y, x0, &b.nU, &b.nV);
-        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, ts, y, x0, x1, b.nU, b.nV, &range);
-    });
+        // The one span of the row.
+        WRAPSPAN& one = bA ? a : b;
+        const TEXSPANS& tsOne = bA ? held.ts : ts;
+        SpanTexel(bA ? held.pl : pl, size, y, one.x0, &one.nU, &one.nV);
+        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsOne, y, one.x0, one.x1, one.nU, one.nV, &range);
+    };
+    auto once = [&row](int y, int a0, int a1, int b0, int b1) __attribute__((noinline)) { row(y, a0, a1, b0, b1); };
+    ForEachRowOfTwo(ps, pa, nA, pb, nB, row, once);
 }
 
-// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> that neither keeps its spans back nor
-// shades them beside held ones, each span finding its texture coordinates (and, unless bFlat, its
+// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> that is neither kept back nor shaded
+// beside a kept one, each span finding its texture coordinates (and, unless bFlat, its
 // depth range) itself. kPlain (PlainSpans of its constants) is chosen once for the triangle, so
 // the row loop tests none of what it stands for.
 template <int kMode, bool kDepth, bool kPlain>
@@ -144,6 +126,19 @@ void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts,
     });
 }
 
+// The triangle kept back by ShadeWrappedRows<kMode, kDepth>, shaded alone (HELDSPANS::pfnShade):
+// one at one depth, or none.
+template <int kMode, bool kDepth>
+[[gnu::noinline]] void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
+{
+    h.bWaiting = false;
+    if (PlainSpans<kMode>(h.k)) {
+        ShadeOwnRows<kMode, kDepth, true>(ps, HeldRows(h), h.ts, true, h.range);
+    } else {
+        ShadeOwnRows<kMode, kDepth, false>(ps, HeldRows(h), h.ts, true, h.range);
+    }
+}
+
 // Whether two depth ranges are the same.
 inline bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
 {
@@ -154,10 +149,10 @@ inline bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
 // The rows of a triangle of one colour throughout on a texture wrapped by mask, without depth or
 // (kDepth) tested and not written, its spans shaded in mode kMode. Each span finds its texture
 // coordinates (and depth) itself, at once, and looks at its texel row from the texel position it
-// needs anyway. A triangle of one depth (or none) keeps its spans back where rows.pHeld asks for
-// it, and one after such a triangle, shaded alike, finds the texture coordinates of its spans and
-// those of the kept ones in the same rows at once, and shades both in one group of eight where
-// they meet (ShadeWrappedPair).
+// needs anyway. A triangle of one depth (or none) is kept back where rows.pHeld asks for it, and
+// one after such a triangle, shaded alike, is walked with it row by row: the two spans of a row
+// find their texture coordinates at once and are shaded in one group of eight where they meet
+// (ShadeWrappedPair).
 template <int kMode, bool kDepth>
 void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
 {
@@ -184,7 +179,9 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
     }
     HELDSPANS* pHeld = rows.pHeld;
     const bool bKeeps = pHeld && (!kDepth || bFlat);
-    if (bKeeps && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeld<kMode, kDepth> &&
+    // Rows looked at for black texel rows at the ends are walked one triangle at a time.
+    const bool bPairs = bKeeps && !wrapped.bBlackEndsSkip;
+    if (bPairs && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeld<kMode, kDepth> &&
         std::memcmp(&pHeld->k, ts.pK, sizeof(SPANSIMD)) == 0 && (!kDepth || SameRange(pHeld->range, range))) {
         if (PlainSpans<kMode>(*ts.pK)) {
             ShadeBesideHeld<kMode, kDepth, true>(ps, wrapped, ts, *pHeld, range);
@@ -201,7 +198,7 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
         return std::max({e[0].ax, e[1].ax, e[2].ax}) - std::min({e[0].ax, e[1].ax, e[2].ax}) <
                (int64_t)kFewPixels * kSubPixel;
     };
-    if (bKeeps && pHeld->bHold && narrow()) {
+    if (bPairs && pHeld->bHold && narrow()) {
         pHeld->bHold = false;
         pHeld->bWaiting = true;
         pHeld->pfnShade = &ShadeHeld<kMode, kDepth>;
@@ -210,14 +207,9 @@ void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts
         pHeld->ts.pK = &pHeld->k;
         pHeld->range = range;
         pHeld->pl = pl;
-        // A place for every row, empty but for the rows with a span.
+        std::copy(rows.e, rows.e + 3, pHeld->e);
         pHeld->nRowT = rows.nRowT;
-        pHeld->spans.assign((size_t)std::max<int64_t>(rows.nRowB - rows.nRowT + 1, 0), HELDSPAN{0, 0});
-        HELDSPAN* pSpans = pHeld->spans.data();
-        const int64_t nRowT = rows.nRowT;
-        ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-            pSpans[y - nRowT] = HELDSPAN{x0, x1};
-        });
+        pHeld->nRowB = rows.nRowB;
         return;
     }
     if (PlainSpans<kMode>(*ts.pK)) {
