@@ -1641,100 +1641,60 @@ struct WRAPSPAN {
     int64_t nU, nV;
 };
 
-// The lanes of v moved up by n of them (0 to 8), zeros coming in below. SSE2 shifts the whole
-// register only by a constant: each half is shifted by a count instead, and the low half's bits
-// carried into the high one; a count of 64 or more (a negative one, read as unsigned, too) leaves
-// a half 0.
-inline __m128i LanesUp(__m128i v, int n)
-{
-    const int nBits = n * 16;
-    const __m128i lo = _mm_slli_si128(v, 8);
-    const __m128i a = _mm_sll_epi64(v, _mm_cvtsi32_si128(nBits));
-    const __m128i b = _mm_srl_epi64(lo, _mm_cvtsi32_si128(64 - nBits));
-    const __m128i c = _mm_sll_epi64(lo, _mm_cvtsi32_si128(nBits - 64));
-    return _mm_or_si128(_mm_or_si128(a, b), c);
-}
+// A span's texel positions along a texture wrapped by mask: its column position nU stepped by nDU,
+// and with kRows its row position nV stepped by nDV; without, it keeps to texel row pRow.
+struct TEXELWALK {
+    const uint16_t* pRow;
+    int64_t nU, nDU, nV, nDV;
+};
 
-// The raw texels of a span of 1 to 8 pixels of a texture wrapped by mask, from texel position
-// (nU, nV) by (nDU, nDV), in its first lanes: those ShadeRunWrapped gathers for it (its column by
-// the top bits of the position is the position's column masked).
-[[gnu::always_inline]] inline __m128i GatherFewWrapped(const PIXELSTATE& ps, int64_t nU, int64_t nV, int64_t nDU,
-                                                       int64_t nDV, int n)
+// The raw texel of the walk's position, the walk then stepped to the next pixel's: by mask every
+// position is a texel.
+template <bool kRows>
+[[gnu::always_inline]] inline int NextTexel(const PIXELSTATE& ps, TEXELWALK& w)
 {
-    const int64_t nMaskU = ps.nTexW - 1, nMaskV = ps.nTexH - 1;
-    const uint8_t* pTex = ps.pTex;
-    const long lTexPitch = ps.lTexPitch;
-    if (nDV == 0 || KeepsTexel(nV, nDV, n)) {
-        const uint16_t* pRow = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch);
-        auto next = [&]() __attribute__((always_inline)) {
-            const int t = pRow[(nU >> 32) & nMaskU];
-            nU = (int64_t)((uint64_t)nU + (uint64_t)nDU);
-            return t;
-        };
-        return n <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next);
+    const uint16_t* pRow = w.pRow;
+    if (kRows) {
+        pRow = reinterpret_cast<const uint16_t*>(ps.pTex + ((w.nV >> 32) & (int64_t)(ps.nTexH - 1)) * ps.lTexPitch);
+        w.nV = (int64_t)((uint64_t)w.nV + (uint64_t)w.nDV);
     }
-    auto next = [&]() __attribute__((always_inline)) {
-        const int t = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch)[(nU >> 32) & nMaskU];
-        nU = (int64_t)((uint64_t)nU + (uint64_t)nDU);
-        nV = (int64_t)((uint64_t)nV + (uint64_t)nDV);
-        return t;
-    };
-    return n <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next);
+    const int t = pRow[(w.nU >> 32) & (int64_t)(ps.nTexW - 1)];
+    w.nU = (int64_t)((uint64_t)w.nU + (uint64_t)w.nDU);
+    return t;
 }
 
-// The raw texels of two spans that meet, each along one texel row of a texture wrapped by mask:
-// the first kLeft lanes of the left one's, from column position nUL by nDUL along texel row pRowL,
-// the lanes after those of the right one's, from nUR by nDUR along pRowR; kLanes of them (4 or 8).
-// Each lane goes in its place at once: no lanes to move up afterwards. Past the right span the
-// lanes go on along its row, which by mask holds a texel there too.
-template <int kLeft, int kLanes>
-[[gnu::always_inline]] inline __m128i GatherMeetingLanes(const uint16_t* pRowL, int64_t nUL, int64_t nDUL,
-                                                         const uint16_t* pRowR, int64_t nUR, int64_t nDUR,
-                                                         int64_t nMaskU)
+// The raw texels of two spans that meet: the first kLeft lanes of the left one's (l), the lanes
+// after those of the right one's (r); kLanes of them (4 or 8). Each lane goes in its place at once:
+// no lanes to move up afterwards. Past the right span the lanes go on along it, which by mask
+// finds a texel there too.
+template <int kLeft, int kLanes, bool kRows>
+[[gnu::always_inline]] inline __m128i GatherMeetingLanes(const PIXELSTATE& ps, TEXELWALK l, TEXELWALK r)
 {
     int i = 0;
-    auto next = [&]() __attribute__((always_inline)) {
-        int t;
-        if (i < kLeft) {
-            t = pRowL[(nUL >> 32) & nMaskU];
-            nUL = (int64_t)((uint64_t)nUL + (uint64_t)nDUL);
-        } else {
-            t = pRowR[(nUR >> 32) & nMaskU];
-            nUR = (int64_t)((uint64_t)nUR + (uint64_t)nDUR);
-        }
-        i++;
-        return t;
-    };
+    auto next = [&]() __attribute__((always_inline)) { return NextTexel<kRows>(ps, i++ < kLeft ? l : r); };
     return GatherLanes<kLanes>(next);
 }
 
-// The raw texels of spans of nL and n - nL pixels (n at most 8, each at least 1) that meet, the
-// left one's first, each keeping to one texel row of a texture wrapped by mask: from (nUL, nVL) by
-// nDUL and from (nUR, nVR) by nDUR. Those GatherFewWrapped finds for each, put side by side.
-[[gnu::always_inline]] inline __m128i GatherRowsMeeting(const PIXELSTATE& ps, int64_t nUL, int64_t nVL, int64_t nDUL,
-                                                        int64_t nUR, int64_t nVR, int64_t nDUR, int nL, int n)
+// GatherMeetingLanes of spans of nL and n - nL pixels (n at most 8, each at least 1).
+template <bool kRows>
+[[gnu::always_inline]] inline __m128i GatherMeeting(const PIXELSTATE& ps, const TEXELWALK& l, const TEXELWALK& r, int nL,
+                                                    int n)
 {
-    const int64_t nMaskU = ps.nTexW - 1, nMaskV = ps.nTexH - 1;
-    auto row = [&ps, nMaskV](int64_t nV) {
-        return reinterpret_cast<const uint16_t*>(ps.pTex + ((nV >> 32) & nMaskV) * ps.lTexPitch);
-    };
-    const uint16_t* pRowL = row(nVL);
-    const uint16_t* pRowR = row(nVR);
     if (n <= 4) {
         switch (nL) {
-        case 1: return GatherMeetingLanes<1, 4>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
-        case 2: return GatherMeetingLanes<2, 4>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
-        default: return GatherMeetingLanes<3, 4>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+        case 1: return GatherMeetingLanes<1, 4, kRows>(ps, l, r);
+        case 2: return GatherMeetingLanes<2, 4, kRows>(ps, l, r);
+        default: return GatherMeetingLanes<3, 4, kRows>(ps, l, r);
         }
     }
     switch (nL) {
-    case 1: return GatherMeetingLanes<1, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
-    case 2: return GatherMeetingLanes<2, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
-    case 3: return GatherMeetingLanes<3, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
-    case 4: return GatherMeetingLanes<4, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
-    case 5: return GatherMeetingLanes<5, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
-    case 6: return GatherMeetingLanes<6, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
-    default: return GatherMeetingLanes<7, 8>(pRowL, nUL, nDUL, pRowR, nUR, nDUR, nMaskU);
+    case 1: return GatherMeetingLanes<1, 8, kRows>(ps, l, r);
+    case 2: return GatherMeetingLanes<2, 8, kRows>(ps, l, r);
+    case 3: return GatherMeetingLanes<3, 8, kRows>(ps, l, r);
+    case 4: return GatherMeetingLanes<4, 8, kRows>(ps, l, r);
+    case 5: return GatherMeetingLanes<5, 8, kRows>(ps, l, r);
+    case 6: return GatherMeetingLanes<6, 8, kRows>(ps, l, r);
+    default: return GatherMeetingLanes<7, 8, kRows>(ps, l, r);
     }
 }
 
@@ -1760,15 +1720,17 @@ template <int kMode, bool kDepth>
     const TEXSPANS& tsR = bAFirst ? tsB : tsA;
     const int nL = l.x1 - l.x0;
     const int nR = r.x1 - r.x0;
-    __m128i raw;
-    // Most often each span keeps to one texel row: its texels go straight to their lanes.
-    if (nL > 0 && nR > 0 && (tsL.nDV == 0 || KeepsTexel(l.nV, tsL.nDV, nL)) &&
-        (tsR.nDV == 0 || KeepsTexel(r.nV, tsR.nDV, nR))) {
-        raw = GatherRowsMeeting(ps, l.nU, l.nV, tsL.nDU, r.nU, r.nV, tsR.nDU, nL, n);
-    } else {
-        const __m128i rawL = _mm_and_si128(GatherFewWrapped(ps, l.nU, l.nV, tsL.nDU, tsL.nDV, nL), FirstLanes(nL));
-        raw = _mm_or_si128(rawL, LanesUp(GatherFewWrapped(ps, r.nU, r.nV, tsR.nDU, tsR.nDV, nR), nL));
+    if (nL <= 0 || nR <= 0) {
+        return false;
     }
+    // The texels go straight to their lanes, by texel rows found once where each span keeps to
+    // one (most often) and lane by lane where not.
+    auto row = [&ps](int64_t nV) {
+        return reinterpret_cast<const uint16_t*>(ps.pTex + ((nV >> 32) & (int64_t)(ps.nTexH - 1)) * ps.lTexPitch);
+    };
+    const TEXELWALK wl = {row(l.nV), l.nU, tsL.nDU, l.nV, tsL.nDV}, wr = {row(r.nV), r.nU, tsR.nDU, r.nV, tsR.nDV};
+    const bool bRows = (tsL.nDV != 0 && !KeepsTexel(l.nV, tsL.nDV, nL)) || (tsR.nDV != 0 && !KeepsTexel(r.nV, tsR.nDV, nR));
+    const __m128i raw = bRows ? GatherMeeting<true>(ps, wl, wr, nL, n) : GatherMeeting<false>(ps, wl, wr, nL, n);
     const int x = l.x0;
     uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x;
     SPANDEPTH depth;

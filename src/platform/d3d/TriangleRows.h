@@ -432,42 +432,37 @@ struct ROWPIECE {
     int nLeft, nRight;
 };
 
-// The runs of a triangle's rows within [rows.nRowT, rows.nRowB], from the top, into pPieces (room
-// for three); how many. An edge going up limits the columns on the left, one going down on the
-// right; a level edge only narrows the rows. Of two edges on one side the upper one alone limits
-// the rows whose centres lie above the vertex they share and the lower one those below it: the
-// other's line runs outside the triangle there (on the row of the vertex itself both are looked at).
-inline int RowPieces(const ROWS& rowsIn, ROWPIECE* pPieces)
+// Calls piece(nRowT, nRowB, ppEdge, nLeft, nRight) for each run of a triangle's rows, from the top
+// (at most three): rows [nRowT, nRowB] within those of *pRows, whose columns the edges ppEdge[0,
+// nLeft) limit on the left and the next nRight on the right. An edge going up limits the columns
+// on the left, one going down on the right; a level edge only narrows the rows (those of *pRows).
+// Of two edges on one side the upper one alone limits the rows whose centres lie above the vertex
+// they share and the lower one those below it: the other's line runs outside the triangle there
+// (on the row of the vertex itself both are looked at).
+template <class F>
+[[gnu::always_inline]] inline void ForEachPiece(ROWS* pRows, F piece)
 {
-    int64_t nRowT = rowsIn.nRowT, nRowB = rowsIn.nRowB;
-    const EDGE* e = rowsIn.e;
+    const EDGE* e = pRows->e;
     const EDGE* pLeft[2] = {};
     const EDGE* pRight[2] = {};
     int nLeft = 0, nRight = 0;
     for (int i = 0; i < 3; i++) {
         if (e[i].dy == 0) {
-            CutRowsByLevelEdge(e[i], &nRowT, &nRowB);
+            CutRowsByLevelEdge(e[i], &pRows->nRowT, &pRows->nRowB);
         } else if (e[i].dy < 0) {
             pLeft[nLeft++] = &e[i];
         } else {
             pRight[nRight++] = &e[i];
         }
     }
-    int n = 0;
-    auto add = [&](int64_t t, int64_t b, const EDGE* p0, const EDGE* p1, const EDGE* p2, int nL, int nR) {
-        t = std::max(t, nRowT);
-        b = std::min(b, nRowB);
-        if (t <= b) {
-            pPieces[n++] = ROWPIECE{t, b, {p0, p1, p2}, nL, nR};
-        }
-    };
-    if (nRowT > nRowB) {
-        return 0;
+    if (pRows->nRowT > pRows->nRowB) {
+        return;
     }
     // A triangle of some area has an edge going up and one going down, and at most one level edge.
     if (nLeft == 1 && nRight == 1) {
-        add(nRowT, nRowB, pLeft[0], pRight[0], nullptr, 1, 1);
-        return n;
+        const EDGE* pEdges[2] = {pLeft[0], pRight[0]};
+        piece(pRows->nRowT, pRows->nRowB, pEdges, 1, 1);
+        return;
     }
     const EDGE** pPair = nLeft == 2 ? pLeft : pRight;
     const EDGE* pOne = nLeft == 2 ? pRight[0] : pLeft[0];
@@ -477,15 +472,32 @@ inline int RowPieces(const ROWS& rowsIn, ROWPIECE* pPieces)
     const int64_t yMid = std::max(pUpper->ay, pUpper->ay + pUpper->dy);
     const int64_t nAbove = FloorDiv(yMid - kHalfPixel - 1, kSubPixel);  // the last row centred above it
     const int64_t nBelow = FloorDiv(yMid - kHalfPixel, kSubPixel) + 1;  // the first row centred below it
-    add(nRowT, nAbove, nLeft == 2 ? pUpper : pOne, nLeft == 2 ? pOne : pUpper, nullptr, 1, 1);
+    const EDGE* pUpperPair[2] = {nLeft == 2 ? pUpper : pOne, nLeft == 2 ? pOne : pUpper};
+    const EDGE* pLowerPair[2] = {nLeft == 2 ? pLower : pOne, nLeft == 2 ? pOne : pLower};
+    piece(pRows->nRowT, nAbove, pUpperPair, 1, 1);
     if (nBelow - nAbove == 2) {
-        add(nAbove + 1, nAbove + 1, pLeft[0], nLeft == 2 ? pLeft[1] : pRight[0], pRight[nRight - 1], nLeft, nRight);
+        const EDGE* pAll[3] = {pLeft[0], nLeft == 2 ? pLeft[1] : pRight[0], pRight[nRight - 1]};
+        piece(nAbove + 1, nAbove + 1, pAll, nLeft, nRight);
     }
-    add(nBelow, nRowB, nLeft == 2 ? pLower : pOne, nLeft == 2 ? pOne : pLower, nullptr, 1, 1);
+    piece(nBelow, pRows->nRowB, pLowerPair, 1, 1);
+}
+
+// The runs of ForEachPiece that have rows, into pPieces (room for three); how many.
+inline int RowPieces(ROWS rows, ROWPIECE* pPieces)
+{
+    int n = 0;
+    ForEachPiece(&rows, [&](int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, int nLeft, int nRight) {
+        nRowT = std::max(nRowT, rows.nRowT);
+        nRowB = std::min(nRowB, rows.nRowB);
+        if (nRowT <= nRowB) {
+            pPieces[n++] = ROWPIECE{nRowT, nRowB, {ppEdge[0], ppEdge[1], nLeft + nRight == 3 ? ppEdge[2] : nullptr},
+                                    nLeft, nRight};
+        }
+    });
     return n;
 }
 
-// ForEachRowOf for a triangle's rows, run by run (RowPieces).
+// ForEachRowOf for a triangle's rows, run by run (ForEachPiece).
 template <class F>
 void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
 {
@@ -494,21 +506,19 @@ void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
     if (rows.bBlackEndsSkip) {
         DropBlackEndRows(ps, &rows);
     }
-    ROWPIECE pieces[3];
-    const int nPieces = RowPieces(rows, pieces);
     // The rare rows (see ForEachRowOf), and the one row centred on a vertex where two edges on one
     // side meet, are shaded by one out-of-line copy of shade.
     auto once = [&shade](int y, int x0, int x1, float* at) __attribute__((noinline)) { shade(y, x0, x1, at); };
-    for (int i = 0; i < nPieces; i++) {
-        const ROWPIECE& p = pieces[i];
-        if (p.nLeft + p.nRight == 2) {
-            RowsBetween<1, 1>(ps, rows, p.nRowT, p.nRowB, p.pEdge, shade, once);
-        } else if (p.nLeft == 2) {
-            RowsBetween<2, 1>(ps, rows, p.nRowT, p.nRowB, p.pEdge, once, once);
+    ForEachPiece(&rows, [&](int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, int nLeft, int nRight)
+                            __attribute__((always_inline)) {
+        if (nLeft + nRight == 2) {
+            RowsBetween<1, 1>(ps, rows, nRowT, nRowB, ppEdge, shade, once);
+        } else if (nLeft == 2) {
+            RowsBetween<2, 1>(ps, rows, nRowT, nRowB, ppEdge, once, once);
         } else {
-            RowsBetween<1, 2>(ps, rows, p.nRowT, p.nRowB, p.pEdge, once, once);
+            RowsBetween<1, 2>(ps, rows, nRowT, nRowB, ppEdge, once, once);
         }
-    }
+    });
 }
 
 // Where one of two triangles' runs of rows (RowPieces) has got to: the run, and its edges' steps
