@@ -14,9 +14,12 @@
 }
 
 // The planes of u and v of two triangles a and b side by side, a's in lanes 0 and 1 and b's in 2
-// and 3, for SpanTexels.
+// and 3, for SpanTexels, and the constants it takes: kept with them, they are read where they are
+// used rather than made again on every row.
 struct UVPAIR {
     __m128 x0, y0, base, dx, dy, size;
+    __m128 half, sign, tiny, huge;
+    __m128d scale;
 };
 
 inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
@@ -25,7 +28,8 @@ inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
         return _mm_setr_ps(pa[ATTR_U], pa[ATTR_V], pb[ATTR_U], pb[ATTR_V]);
     };
     return UVPAIR{_mm_setr_ps(a.x0, a.x0, b.x0, b.x0), _mm_setr_ps(a.y0, a.y0, b.y0, b.y0), two(a.base, b.base),
-                  two(a.dx, b.dx), two(a.dy, b.dy), _mm_movelh_ps(size, size)};
+                  two(a.dx, b.dx), two(a.dy, b.dy), _mm_movelh_ps(size, size), _mm_set1_ps(0.5f),
+                  _mm_set1_ps(-0.0f), _mm_set1_ps(0x1p-9f), _mm_set1_ps(1.0e9f), _mm_set1_pd(4294967296.0)};
 }
 
 // SpanTexel of a span from column xa of row y of triangle a and one from column xb of triangle b,
@@ -33,16 +37,14 @@ inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
 // sums and products rounded alike), so the positions are the same.
 [[gnu::always_inline]] inline void SpanTexels(const UVPAIR& p, int y, int xa, int xb, WRAPSPAN* pA, WRAPSPAN* pB)
 {
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(xa, xa, xb, xb)), half), p.x0);
-    const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), half), p.y0);
+    const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(xa, xa, xb, xb)), p.half), p.x0);
+    const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), p.half), p.y0);
     const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(p.base, _mm_mul_ps(p.dx, fx)), _mm_mul_ps(p.dy, fy)), p.size);
     // TexelFixedPair of both pairs, the one truncation of all four lanes tested at once.
-    const __m128 abs = _mm_andnot_ps(_mm_set1_ps(-0.0f), t);
-    const __m128 in = _mm_and_ps(_mm_cmpge_ps(abs, _mm_set1_ps(0x1p-9f)), _mm_cmplt_ps(abs, _mm_set1_ps(1.0e9f)));
+    const __m128 abs = _mm_andnot_ps(p.sign, t);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(abs, p.tiny), _mm_cmplt_ps(abs, p.huge));
     if (_mm_movemask_ps(in) == 0xF) {
-        const __m128d scale = _mm_set1_pd(4294967296.0);
-        const __m128d a = _mm_mul_pd(_mm_cvtps_pd(t), scale), b = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), scale);
+        const __m128d a = _mm_mul_pd(_mm_cvtps_pd(t), p.scale), b = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), p.scale);
         pA->nU = _mm_cvttsd_si64(a);
         pA->nV = _mm_cvttsd_si64(_mm_unpackhi_pd(a, a));
         pB->nU = _mm_cvttsd_si64(b);
