@@ -22,7 +22,7 @@ struct UVPAIR {
     __m128d scale;
 };
 
-inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
+[[maybe_unused]] static UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
 {
     auto two = [](const float* pa, const float* pb) {
         return _mm_setr_ps(pa[ATTR_U], pa[ATTR_V], pb[ATTR_U], pb[ATTR_V]);
@@ -58,7 +58,7 @@ inline UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
 // Spans a and b of row y of ShadeWrappedRows<kMode, kDepth>'s triangles, one after the other, where
 // they are not shaded together (kPlain: PlainSpans of their constants, the same for both).
 template <int kMode, bool kDepth, bool kPlain>
-[[gnu::noinline]] void ShadeTwoSpans(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a, const TEXSPANS& tsB,
+[[gnu::noinline]] static void ShadeTwoSpans(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a, const TEXSPANS& tsB,
                                      const WRAPSPAN& b, int y, const DEPTHRANGE* pRange)
 {
     ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsA, y, a.x0, a.x1, a.nU, a.nV, pRange);
@@ -66,7 +66,7 @@ template <int kMode, bool kDepth, bool kPlain>
 }
 
 // The rows of the triangle h keeps (see ShadeWrappedRows).
-inline ROWS HeldRows(const HELDSPANS& h)
+[[maybe_unused]] static ROWS HeldRows(const HELDSPANS& h)
 {
     return ROWS{h.e, &h.pl, h.nRowT, h.nRowB, false, 0, false, nullptr, nullptr};
 }
@@ -76,7 +76,7 @@ inline ROWS HeldRows(const HELDSPANS& h)
 // the two spans of a row find their texture coordinates at once and are shaded in one group
 // where they meet; the held one's span first where they are not.
 template <int kMode, bool kDepth, bool kPlain>
-void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
+static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
 {
     held.bWaiting = false;
     const PLANES& pl = *wrapped.pPlanes;
@@ -110,7 +110,7 @@ void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& 
 // depth range) itself. kPlain (PlainSpans of its constants) is chosen once for the triangle, so
 // the row loop tests none of what it stands for.
 template <int kMode, bool kDepth, bool kPlain>
-void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, bool bFlat, DEPTHRANGE range)
+static void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, bool bFlat, DEPTHRANGE range)
 {
     const PLANES& pl = *wrapped.pPlanes;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
@@ -131,7 +131,7 @@ void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts,
 // The triangle kept back by ShadeWrappedRows<kMode, kDepth>, shaded alone (HELDSPANS::pfnShade):
 // one at one depth, or none.
 template <int kMode, bool kDepth>
-[[gnu::noinline]] void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
+[[gnu::noinline]] static void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
 {
     h.bWaiting = false;
     if (PlainSpans<kMode>(h.k)) {
@@ -142,7 +142,7 @@ template <int kMode, bool kDepth>
 }
 
 // Whether two depth ranges are the same.
-inline bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
+[[maybe_unused]] static bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
 {
     const __m128i eq = _mm_and_si128(_mm_cmpeq_epi16(a.lo, b.lo), _mm_cmpeq_epi16(a.w, b.w));
     return _mm_movemask_epi8(eq) == 0xFFFF && a.bNone == b.bNone;
@@ -156,7 +156,7 @@ inline bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
 // find their texture coordinates at once and are shaded in one group of eight where they meet
 // (ShadeWrappedPair).
 template <int kMode, bool kDepth>
-void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
+static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
 {
     static_assert(ATTR_U % 4 == 0 && ATTR_V == ATTR_U + 1 && ATTR_Z == 0, "u and v lead a group, depth another");
     ROWS wrapped = rows;

@@ -447,11 +447,11 @@ inline bool StaysInside(int64_t P, int64_t D, int n, int nSize)
 {
     const int64_t nEnd = (int64_t)nSize << 32;
     int64_t nSteps, nLast;
-    // A last position past what 64 bits hold is outside.
+    // A last position past what 64 bits hold is outside. Below 0 is far above nEnd, unsigned.
     if (__builtin_mul_overflow(D, (int64_t)(n - 1), &nSteps) || __builtin_add_overflow(P, nSteps, &nLast)) {
         return false;
     }
-    return P >= 0 && P < nEnd && nLast >= 0 && nLast < nEnd;
+    return ((uint64_t)P < (uint64_t)nEnd) & ((uint64_t)nLast < (uint64_t)nEnd);
 }
 
 // ceil(num / d) for d > 0, held to [nMin, nMax] (nMin <= nMax), with fRcp about 1 / d: the estimate
@@ -626,11 +626,13 @@ inline __m128i Field565(__m128i w)
     return _mm_mulhi_epu16(v, _mm_set1_epi16((short)(((1 << kBits) + 1) << (24 - 2 * kBits - kAt))));
 }
 
-// Eight 8-bit channel triples (one per 16-bit lane) truncated into RGB565.
+// Eight 8-bit channel triples (one per 16-bit lane) truncated into RGB565. Each field is cut out
+// where it ends up, by the masks of a pixel's red and green fields, which the loops that widen a
+// pixel's fields hold already: one constant fewer each leaves them a register more.
 inline __m128i Pack565x8(__m128i r, __m128i g, __m128i b)
 {
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, _mm_set1_epi16(0xF8)), 8),
-                                     _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xFC)), 3)),
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi16(r, 8), _mm_set1_epi16((short)0xF800)),
+                                     _mm_and_si128(_mm_slli_epi16(g, 3), _mm_set1_epi16(0x07E0))),
                         _mm_srli_epi16(b, 3));
 }
 
@@ -663,7 +665,7 @@ inline __m128i AddSat555x8(__m128i raw, __m128i dst, __m128i specBlue = _mm_setz
     const __m128i top5 = _mm_set1_epi16((short)0xF800);
     const __m128i r = _mm_and_si128(_mm_adds_epu16(_mm_and_si128(_mm_slli_epi16(raw, 1), top5), dst), top5);
     const __m128i g = _mm_adds_epu8(Field565<5, 5>(raw), Field565<5, 6>(dst));
-    const __m128i rg = _mm_or_si128(r, _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xFC)), 3));
+    const __m128i rg = _mm_or_si128(r, _mm_and_si128(_mm_slli_epi16(g, 3), _mm_set1_epi16(0x07E0)));
     if (kBlue) {
         const __m128i b = _mm_adds_epu8(_mm_adds_epu8(Field565<0, 5>(raw), specBlue), Field565<0, 5>(dst));
         return _mm_or_si128(rg, _mm_srli_epi16(b, 3));
@@ -729,10 +731,10 @@ template <int kMode, bool kLit = false>
     // Channel by channel, written out: as a loop over the three, the compiler keeps it a loop.
     __m128i r, g, b;
     if (kMode == SHADE_ADD_LIT555 || kMode == SHADE_OPAQUE_LIT555) {
-        // Red and green moved to the top of the lane, where the pixel's red lies: they are widened
-        // with its mask and multiplier then, and fewer constants leave more registers to the loop.
-        r = LitChannel<kLit>(k, Field565<11, 5>(_mm_slli_epi16(raw, 1)), 0);
-        g = LitChannel<kLit>(k, Field565<11, 5>(_mm_slli_epi16(raw, 6)), 1);
+        // Each field widened where it lies: its constants are read from memory by the instructions
+        // that take them, and need no register.
+        r = LitChannel<kLit>(k, Field565<10, 5>(raw), 0);
+        g = LitChannel<kLit>(k, Field565<5, 5>(raw), 1);
         b = LitChannel<kLit>(k, Field565<0, 5>(raw), 2);
     } else {
         r = TexelChannel<kLit>(k, raw, 0);
@@ -1044,7 +1046,14 @@ struct TEXSPANS {
     bool bPow2;        // both sizes powers of two, both wrapped: wrapping is a mask
     bool bEights;      // constant-colour spans of one depth go eight pixels at a time
     bool bFixedColor;  // the colours are the same all over the triangle: these
+    bool bUnitU;       // u steps by one texel a pixel, either way
     uint32_t r, g, b, sr, sg, sb;
+    // A texture wrapped by mask takes column (P << nColumnUp & nColumnKeep) >> nColumnDown of texel
+    // position P (32.32): the column's bits at the top of the position, where wrapping is what
+    // carries out of 64 bits (ShadeRunWrapped). nColumnStep is nDU moved up alike. A texture one
+    // texel wide has column 0 throughout: nothing is kept.
+    int nColumnUp, nColumnDown;
+    uint64_t nColumnKeep, nColumnStep;
 #if defined(__SSE2__)
     uint64_t nSimdColors;  // the colours k was made for; none while bSimdMade is false
     bool bSimdMade;
@@ -1094,6 +1103,13 @@ inline void MakeTexSpans(const PIXELSTATE& ps, const float* base, const float* d
     pts->nDV = TexelFixed(dx[ATTR_V] * ps.fTexH);
     pts->fRcpDU = pts->nDU ? 1.0 / std::fabs((double)pts->nDU) : 0.0;
     pts->fRcpDV = pts->nDV ? 1.0 / std::fabs((double)pts->nDV) : 0.0;
+    pts->bUnitU = pts->nDU == (int64_t)1 << 32 || pts->nDU == -((int64_t)1 << 32);
+    // The same for every span of the triangle, found here once rather than for each.
+    const int nBits = ps.nTexW > 0 ? std::countr_zero((unsigned)ps.nTexW) : 0;
+    pts->nColumnUp = nBits ? 32 - nBits : 0;
+    pts->nColumnDown = nBits ? 64 - nBits : 63;
+    pts->nColumnKeep = nBits ? ~(uint64_t)0 : 0;
+    pts->nColumnStep = ((uint64_t)pts->nDU << pts->nColumnUp) & pts->nColumnKeep;
     pts->bEights = false;
 #if defined(__SSE2__)
     // With depth, only a span of one depth: stepping it is sequential float arithmetic.
@@ -1449,13 +1465,12 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
             ShadeGroup<kMode, kDepth, kPlain>(*ts.pK, pD, raw, n, x + 8 <= lPitch, pDepth, 0, x);
             return;
         }
-        // The column's bits moved to the top of the position: wrapping by mask is then what carries
-        // out of 64 bits, and the column one shift. Moved up with the sums, they are the same sums'
-        // bits. A texture one texel wide has column 0 throughout.
-        const int nBits = std::countr_zero((unsigned)ps.nTexW);
-        const int nDown = nBits ? 64 - nBits : 63;
-        const uint64_t nTop = nBits ? (uint64_t)nU << (32 - nBits) : 0;
-        const uint64_t nStep = nBits ? nDU << (32 - nBits) : 0;
+        // The column's bits moved to the top of the position (TEXSPANS::nColumnUp): wrapping by
+        // mask is then what carries out of 64 bits, and the column one shift. Moved up with the
+        // sums, they are the same sums' bits.
+        const int nDown = ts.nColumnDown;
+        const uint64_t nTop = ((uint64_t)nU << ts.nColumnUp) & ts.nColumnKeep;
+        const uint64_t nStep = ts.nColumnStep;
         uint64_t nAt = nTop;
         auto next = [&]() __attribute__((always_inline)) {
             const int t = pRow[nAt >> nDown];
@@ -1521,8 +1536,7 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
 [[gnu::always_inline]] inline void AroundNonBlackInRow(const TEXSPANS& ts, int nW, int64_t nU, int nLeft, int nRight,
                                                        int n, int* pLo, int* pHi)
 {
-    constexpr int64_t kOneTexel = (int64_t)1 << 32;
-    if (ts.nDU == kOneTexel || ts.nDU == -kOneTexel) {
+    if (ts.bUnitU) {
         const int64_t c0 = nU >> 32;
         const bool bUp = ts.nDU > 0;
         const int64_t cFirst = bUp ? c0 : c0 - (n - 1), cEnd = bUp ? c0 + n : c0 + 1;

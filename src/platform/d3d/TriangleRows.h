@@ -16,6 +16,10 @@
 #include "platform/d3d/PixelOps.h"
 #include "platform/d3d/Rasterizer.h"
 
+// The functions here are static, each file's own, as they were while the rasteriser was one file:
+// the compiler inlines a function only its own file calls, and called once, whatever its size, and
+// the row loops' speed hangs on what is inlined into them (the same code shared between files cost
+// the boss deaths' grey rows a twentieth more instructions).
 constexpr int kSubPixel = 256;
 constexpr int kHalfPixel = kSubPixel / 2;
 
@@ -73,14 +77,14 @@ static_assert(ATTR_U / 4 == ATTR_V / 4, "the texture coordinates share a group")
 // v in texels at row y of a triangle whose v does not change along rows, before TexelFixed.
 // The span computes v as base + dx * fx + dy * fy; with dx 0 the middle term is a zero, which
 // leaves the sum as it is, whatever the span's first pixel.
-inline float RowTexels(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
+[[maybe_unused]] static float RowTexels(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
 {
     const float fy = (float)y + 0.5f - pl.y0;
     return (pl.base[ATTR_V] + pl.dy[ATTR_V] * fy) * ps.fTexH;
 }
 
 // Whether the texel row of row y of such a triangle is all black.
-inline bool IsBlackRow(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
+[[maybe_unused]] static bool IsBlackRow(const PIXELSTATE& ps, const PLANES& pl, int64_t y)
 {
     return IsBlackTexelRow(ps, TexelFixed(RowTexels(ps, pl, y)));
 }
@@ -91,7 +95,7 @@ struct EDGE {
     int64_t nBias;  // 0 when the edge owns the pixels on it, else 1
 };
 
-inline EDGE MakeEdge(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+[[maybe_unused]] static EDGE MakeEdge(int64_t ax, int64_t ay, int64_t bx, int64_t by)
 {
     EDGE e;
     e.dx = bx - ax;
@@ -115,7 +119,7 @@ struct EDGESTEP {
     int64_t nStepR = 0;
 };
 
-inline EDGESTEP StartEdge(const EDGE& e, int64_t yc)
+[[maybe_unused]] static EDGESTEP StartEdge(const EDGE& e, int64_t yc)
 {
     EDGESTEP s;
     s.A = -e.dy;
@@ -136,7 +140,7 @@ inline EDGESTEP StartEdge(const EDGE& e, int64_t yc)
 }
 
 // Without a branch: whether the remainder carries is as good as random from row to row.
-inline void StepEdge(EDGESTEP* s)
+[[maybe_unused]] static void StepEdge(EDGESTEP* s)
 {
     const int64_t r = s->r + s->nStepR;
     const int64_t nCarry = r >= s->P ? 1 : 0;
@@ -165,7 +169,7 @@ struct HELDSPANS {
 };
 
 // Shades the triangle p keeps, if any: before any other span of its rows is, and at the end of a pair.
-inline void ShadeHeldSpans(const PIXELSTATE& ps, HELDSPANS* p)
+[[maybe_unused]] static void ShadeHeldSpans(const PIXELSTATE& ps, HELDSPANS* p)
 {
     if (p && p->bWaiting) {
         p->pfnShade(ps, *p);
@@ -186,7 +190,7 @@ struct ROWS {
 
 // How many texel rows after texel row index i, going by nDir (1 or -1), lie outside the bounds'
 // rectangle on the same side of it, without going round or past the texture's edge: all black.
-inline int64_t BlackRowsPast(const PIXELSTATE& ps, int64_t i, int64_t nDir)
+[[maybe_unused]] static int64_t BlackRowsPast(const PIXELSTATE& ps, int64_t i, int64_t nDir)
 {
     const int nH = ps.nTexH;
     if (!ps.bWrapV && (i < 0 || i >= nH)) {
@@ -205,7 +209,7 @@ inline int64_t BlackRowsPast(const PIXELSTATE& ps, int64_t i, int64_t nDir)
 
 // How many of the nCount rows from y0 on, going by nStep (1 or -1), have black texel rows one
 // after another from the first, as IsBlackRow finds them (see DropBlackEndRows).
-inline int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0, int64_t nStep, int64_t nCount)
+[[maybe_unused]] static int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0, int64_t nStep, int64_t nCount)
 {
     auto rowByRow = [&] {
         int64_t n = 0;
@@ -282,7 +286,7 @@ inline int64_t BlackRowsFrom(const PIXELSTATE& ps, const PLANES& pl, int64_t y0,
 // A quad's two triangles share their first corner, where their planes start, and mostly their rows
 // and the v of every row (the same float bits, by the same sums): the second finds its rows among
 // what the first found (pEnds), within a draw, whose texture stays.
-inline void DropBlackEndRows(const PIXELSTATE& ps, ROWS* pRows)
+[[maybe_unused]] static void DropBlackEndRows(const PIXELSTATE& ps, ROWS* pRows)
 {
     const PLANES& pl = *pRows->pPlanes;
     if (pRows->nRowT > pRows->nRowB) {
@@ -310,7 +314,7 @@ inline void DropBlackEndRows(const PIXELSTATE& ps, ROWS* pRows)
 // A level edge limits no column: a row centre is inside it when dx * (yc - ay) >= its bias, which
 // for a top edge (going right, owning its pixels) is yc >= ay and for a bottom edge yc < ay. So it
 // only narrows the rows.
-inline void CutRowsByLevelEdge(const EDGE& e, int64_t* pRowT, int64_t* pRowB)
+[[maybe_unused]] static void CutRowsByLevelEdge(const EDGE& e, int64_t* pRowT, int64_t* pRowB)
 {
     if (e.dx > 0) {
         *pRowT = std::max(*pRowT, CeilDiv(e.ay - kHalfPixel, kSubPixel));
@@ -344,14 +348,14 @@ struct EDGEPAIR {
 
 // Whether StepEdge keeps s within 32 bits for nRows rows: the quotient moves by at most its step
 // and one a row, and the remainder stays below P, where adding a step below P keeps it.
-inline bool FitsInt32(const EDGESTEP& s, int64_t nRows)
+[[maybe_unused]] static bool FitsInt32(const EDGESTEP& s, int64_t nRows)
 {
     constexpr int64_t kMax = (int64_t)1 << 30;
     const int64_t nStep = s.nStepQ < 0 ? -s.nStepQ : s.nStepQ;
     return s.P <= kMax && s.q > -kMax && s.q < kMax && nStep < kMax && (s.q < 0 ? -s.q : s.q) + nRows * (nStep + 1) < kMax;
 }
 
-inline EDGEPAIR PairEdges(const EDGESTEP& l, const EDGESTEP& r)
+[[maybe_unused]] static EDGEPAIR PairEdges(const EDGESTEP& l, const EDGESTEP& r)
 {
     return EDGEPAIR{_mm_setr_epi32((int)l.q, (int)r.q, 0, 0), _mm_setr_epi32((int)l.r, (int)r.r, 0, 0),
                     _mm_setr_epi32((int)l.nStepQ, (int)r.nStepQ, 0, 0), _mm_setr_epi32((int)l.nStepR, (int)r.nStepR, 0, 0),
@@ -375,7 +379,7 @@ inline EDGEPAIR PairEdges(const EDGESTEP& l, const EDGESTEP& r)
 // are shaded by once, which is shade called out of line: the span's body, large for the common
 // set-ups, is compiled into the one loop that shades nearly every row, and once more in once.
 template <int kLeft, int kRight, class F, class G>
-void ForEachRowOf(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGESTEP* pSt, F shade,
+static void ForEachRowOf(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGESTEP* pSt, F shade,
                   G once)
 {
 #if defined(__SSE2__)
@@ -409,7 +413,7 @@ void ForEachRowOf(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t
 // Rows [nRowT, nRowB] of ForEachRowOf, the edges in the order given (the left ones first) started
 // at the first of them.
 template <int kLeft, int kRight, class F, class G>
-void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, F shade,
+static void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, F shade,
                  G once)
 {
     nRowT = std::max(nRowT, rows.nRowT);
@@ -483,7 +487,7 @@ template <class F>
 }
 
 // The runs of ForEachPiece that have rows, into pPieces (room for three); how many.
-inline int RowPieces(ROWS rows, ROWPIECE* pPieces)
+[[maybe_unused]] static int RowPieces(ROWS rows, ROWPIECE* pPieces)
 {
     int n = 0;
     ForEachPiece(&rows, [&](int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, int nLeft, int nRight) {
@@ -499,7 +503,7 @@ inline int RowPieces(ROWS rows, ROWPIECE* pPieces)
 
 // ForEachRowOf for a triangle's rows, run by run (ForEachPiece).
 template <class F>
-void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
+static void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
 {
     ShadeHeldSpans(ps, rowsIn.pHeld);
     ROWS rows = rowsIn;
@@ -532,7 +536,7 @@ struct PIECEWALK {
 
 // The span [*pX0, *pX1) of the row the walk has reached in its run, the walk then stepped to the
 // next row; ForEachRowOf's columns.
-inline void StepPiece(const PIXELSTATE& ps, PIECEWALK* w, int* pX0, int* pX1)
+[[maybe_unused]] static void StepPiece(const PIXELSTATE& ps, PIECEWALK* w, int* pX0, int* pX1)
 {
     int64_t nL = ps.nClipL, nR = ps.nClipR - 1;
     const ROWPIECE& p = *w->pPiece;
@@ -550,7 +554,7 @@ inline void StepPiece(const PIXELSTATE& ps, PIECEWALK* w, int* pX0, int* pX1)
 
 #if defined(__SSE2__)
 // The steps of two triangles' left and right edges (lanes 0 to 3) as EDGEPAIR holds them.
-inline EDGEPAIR FourEdges(const EDGESTEP* a, const EDGESTEP* b)
+[[maybe_unused]] static EDGEPAIR FourEdges(const EDGESTEP* a, const EDGESTEP* b)
 {
     return EDGEPAIR{_mm_setr_epi32((int)a[0].q, (int)a[1].q, (int)b[0].q, (int)b[1].q),
                     _mm_setr_epi32((int)a[0].r, (int)a[1].r, (int)b[0].r, (int)b[1].r),
@@ -561,7 +565,7 @@ inline EDGEPAIR FourEdges(const EDGESTEP* a, const EDGESTEP* b)
 
 // Lane i of v.
 template <int i>
-inline int Lane32(__m128i v)
+static int Lane32(__m128i v)
 {
     return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, i));
 }
@@ -573,7 +577,7 @@ inline int Lane32(__m128i v)
 // two has one edge on each side within 32 bits (nearly all of a strip's rows) step the four edges
 // at once, shade inline; the others by scalar steps and once, shade called out of line.
 template <class F, class G>
-void ForEachRowOfTwo(const PIXELSTATE& ps, const ROWPIECE* pa, int nA, const ROWPIECE* pb, int nB, F shade, G once)
+static void ForEachRowOfTwo(const PIXELSTATE& ps, const ROWPIECE* pa, int nA, const ROWPIECE* pb, int nB, F shade, G once)
 {
     PIECEWALK w[2] = {PIECEWALK{pa, pa + nA, false, {}}, PIECEWALK{pb, pb + nB, false, {}}};
     auto first = [](const PIECEWALK& x) {

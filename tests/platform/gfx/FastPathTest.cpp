@@ -162,7 +162,7 @@ TEST_F(FastPathTest, ConstantColourSpansMatchTheGeneralPath)
     const TEXCASE texes[] = {
         {PK_R5G6B5, 32, 16, 0x07E0, false},   {PK_A1R5G5B5, 16, 32, 0x03E0, false},
         {PK_A4R4G4B4, 24, 10, 0x00F0, false}, {PK_X1R5G5B5, 64, 8, 0x7C00, true},
-        {PK_R5G6B5, 20, 12, 0xF81F, true},
+        {PK_R5G6B5, 20, 12, 0xF81F, true},    {PK_A1R5G5B5, 1, 8, 0x03E0, false},
     };
     m_pDev->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
     size_t nCase = 0;
@@ -212,7 +212,7 @@ TEST_F(FastPathTest, ConstantColourSpansMatchTheGeneralPath)
         m_pTex->Release();
         m_pTex = nullptr;
     }
-    EXPECT_EQ(nCase, 5u * 4u * (2u + 4u));
+    EXPECT_EQ(nCase, 6u * 4u * (2u + 4u));
 }
 
 // Quads under a moved, a turned and a scaled world, and through a viewport smaller than the target.
