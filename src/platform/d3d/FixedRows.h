@@ -71,20 +71,22 @@ template <int kMode, bool kDepth, bool kPlain>
     return ROWS{h.e, &h.pl, h.nRowT, h.nRowB, false, 0, false, nullptr, nullptr};
 }
 
-// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> shaded beside those of the one held
-// before it (of the same constants, so the same kPlain, and depth range), both walked at once:
-// the two spans of a row find their texture coordinates at once and are shaded in one group
-// where they meet; the held one's span first where they are not.
+// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> (*pWrapped, ts) shaded beside those of
+// the one held before it (of the same constants, so the same kPlain, and depth range), both
+// walked at once: the two spans of a row find their texture coordinates at once and are shaded in
+// one group where they meet; the held one's span first where they are not. Without pWrapped the
+// held triangle's alone (ts then its own): ShadeOwnRows is called once, and so inlined.
 template <int kMode, bool kDepth, bool kPlain>
-static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
+static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS* pWrapped, const TEXSPANS& ts, HELDSPANS& held,
+                            DEPTHRANGE range)
 {
     held.bWaiting = false;
-    const PLANES& pl = *wrapped.pPlanes;
+    const PLANES& pl = pWrapped ? *pWrapped->pPlanes : held.pl;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
     const UVPAIR uv = PairUV(held.pl, pl, size);
     ROWPIECE pa[3], pb[3];
     const int nA = RowPieces(HeldRows(held), pa);
-    const int nB = RowPieces(wrapped, pb);
+    const int nB = pWrapped ? RowPieces(*pWrapped, pb) : 0;
     auto row = [&](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
         WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
         const bool bA = a1 > a0;
@@ -133,11 +135,10 @@ static void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPA
 template <int kMode, bool kDepth>
 [[gnu::noinline]] static void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
 {
-    h.bWaiting = false;
     if (PlainSpans<kMode>(h.k)) {
-        ShadeOwnRows<kMode, kDepth, true>(ps, HeldRows(h), h.ts, true, h.range);
+        ShadeBesideHeld<kMode, kDepth, true>(ps, nullptr, h.ts, h, h.range);
     } else {
-        ShadeOwnRows<kMode, kDepth, false>(ps, HeldRows(h), h.ts, true, h.range);
+        ShadeBesideHeld<kMode, kDepth, false>(ps, nullptr, h.ts, h, h.range);
     }
 }
 
@@ -186,9 +187,9 @@ static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSP
     if (bPairs && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeld<kMode, kDepth> &&
         std::memcmp(&pHeld->k, ts.pK, sizeof(SPANSIMD)) == 0 && (!kDepth || SameRange(pHeld->range, range))) {
         if (PlainSpans<kMode>(*ts.pK)) {
-            ShadeBesideHeld<kMode, kDepth, true>(ps, wrapped, ts, *pHeld, range);
+            ShadeBesideHeld<kMode, kDepth, true>(ps, &wrapped, ts, *pHeld, range);
         } else {
-            ShadeBesideHeld<kMode, kDepth, false>(ps, wrapped, ts, *pHeld, range);
+            ShadeBesideHeld<kMode, kDepth, false>(ps, &wrapped, ts, *pHeld, range);
         }
         return;
     }
