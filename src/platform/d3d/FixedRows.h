@@ -14,9 +14,12 @@
 }
 
 // The planes of u and v of two triangles a and b side by side, a's in lanes 0 and 1 and b's in 2
-// and 3, for SpanTexels.
+// and 3, for SpanTexels, and the constants it takes: kept with them, they are read where they are
+// used rather than made again on every row.
 struct UVPAIR {
     __m128 x0, y0, base, dx, dy, size;
+    __m128 half, sign, tiny, huge;
+    __m128d scale;
 };
 
 [[maybe_unused]] static UVPAIR PairUV(const PLANES& a, const PLANES& b, __m128 size)
@@ -25,7 +28,8 @@ struct UVPAIR {
         return _mm_setr_ps(pa[ATTR_U], pa[ATTR_V], pb[ATTR_U], pb[ATTR_V]);
     };
     return UVPAIR{_mm_setr_ps(a.x0, a.x0, b.x0, b.x0), _mm_setr_ps(a.y0, a.y0, b.y0, b.y0), two(a.base, b.base),
-                  two(a.dx, b.dx), two(a.dy, b.dy), _mm_movelh_ps(size, size)};
+                  two(a.dx, b.dx), two(a.dy, b.dy), _mm_movelh_ps(size, size), _mm_set1_ps(0.5f),
+                  _mm_set1_ps(-0.0f), _mm_set1_ps(0x1p-9f), _mm_set1_ps(1.0e9f), _mm_set1_pd(4294967296.0)};
 }
 
 // SpanTexel of a span from column xa of row y of triangle a and one from column xb of triangle b,
@@ -33,33 +37,22 @@ struct UVPAIR {
 // sums and products rounded alike), so the positions are the same.
 [[gnu::always_inline]] inline void SpanTexels(const UVPAIR& p, int y, int xa, int xb, WRAPSPAN* pA, WRAPSPAN* pB)
 {
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(xa, xa, xb, xb)), half), p.x0);
-    const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), half), p.y0);
+    const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(xa, xa, xb, xb)), p.half), p.x0);
+    const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), p.half), p.y0);
     const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(p.base, _mm_mul_ps(p.dx, fx)), _mm_mul_ps(p.dy, fy)), p.size);
+    // TexelFixedPair of both pairs, the one truncation of all four lanes tested at once.
+    const __m128 abs = _mm_andnot_ps(p.sign, t);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(abs, p.tiny), _mm_cmplt_ps(abs, p.huge));
+    if (_mm_movemask_ps(in) == 0xF) {
+        const __m128d a = _mm_mul_pd(_mm_cvtps_pd(t), p.scale), b = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(t, t)), p.scale);
+        pA->nU = _mm_cvttsd_si64(a);
+        pA->nV = _mm_cvttsd_si64(_mm_unpackhi_pd(a, a));
+        pB->nU = _mm_cvttsd_si64(b);
+        pB->nV = _mm_cvttsd_si64(_mm_unpackhi_pd(b, b));
+        return;
+    }
     TexelFixedPair(t, &pA->nU, &pA->nV);
     TexelFixedPair(_mm_movehl_ps(t, t), &pB->nU, &pB->nV);
-}
-
-// The held spans of a triangle of ShadeWrappedRows<kMode, kDepth> (HELDSPANS::pfnShade).
-template <int kMode, bool kDepth>
-[[gnu::noinline]] static void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
-{
-    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    const bool bPlain = PlainSpans<kMode>(h.k);
-    for (const HELDSPAN& s : h.spans) {
-        if (s.x1 > s.x0) {
-            int64_t nU, nV;
-            SpanTexel(h.pl, size, (int)s.y, s.x0, &nU, &nV);
-            if (bPlain) {
-                ShadeWrappedSpan<kMode, kDepth, true>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
-            } else {
-                ShadeWrappedSpan<kMode, kDepth, false>(ps, h.ts, (int)s.y, s.x0, s.x1, nU, nV, &h.range);
-            }
-        }
-    }
-    h.spans.clear();
-    h.bWaiting = false;
 }
 
 // Spans a and b of row y of ShadeWrappedRows<kMode, kDepth>'s triangles, one after the other, where
@@ -72,45 +65,50 @@ template <int kMode, bool kDepth, bool kPlain>
     ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsB, y, b.x0, b.x1, b.nU, b.nV, pRange);
 }
 
-// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> shaded beside the spans held by the
-// one before it (of the same constants, so the same kPlain, and depth range): the two spans of
-// a row find their texture coordinates at once and are shaded in one group where they meet.
-template <int kMode, bool kDepth, bool kPlain>
-static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held, DEPTHRANGE range)
+// The rows of the triangle h keeps (see ShadeWrappedRows).
+[[maybe_unused]] static ROWS HeldRows(const HELDSPANS& h)
 {
-    const PLANES& pl = *wrapped.pPlanes;
+    return ROWS{h.e, &h.pl, h.nRowT, h.nRowB, false, 0, false, nullptr, nullptr};
+}
+
+// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> (*pWrapped, ts) shaded beside those of
+// the one held before it (of the same constants, so the same kPlain, and depth range), both
+// walked at once: the two spans of a row find their texture coordinates at once and are shaded in
+// one group where they meet; the held one's span first where they are not. Without pWrapped the
+// held triangle's alone (ts then its own): ShadeOwnRows is called once, and so inlined.
+template <int kMode, bool kDepth, bool kPlain>
+static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS* pWrapped, const TEXSPANS& ts, HELDSPANS& held,
+                            DEPTHRANGE range)
+{
+    held.bWaiting = false;
+    const PLANES& pl = pWrapped ? *pWrapped->pPlanes : held.pl;
     const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
-    // The held spans come in the order of their rows, as these do.
-    HELDSPAN* pSpans = held.spans.data();
-    const size_t nHeld = held.spans.size();
-    size_t c = 0;
     const UVPAIR uv = PairUV(held.pl, pl, size);
-    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-        while (c < nHeld && pSpans[c].y < y) {
-            c++;
-        }
-        WRAPSPAN b;
-        b.x0 = x0;
-        b.x1 = x1;
-        if (c < nHeld && pSpans[c].y == y) {
-            HELDSPAN& h = pSpans[c++];
-            WRAPSPAN a;
-            a.x0 = h.x0;
-            a.x1 = h.x1;
-            SpanTexels(uv, y, a.x0, x0, &a, &b);
+    ROWPIECE pa[3], pb[3];
+    const int nA = RowPieces(HeldRows(held), pa);
+    const int nB = pWrapped ? RowPieces(*pWrapped, pb) : 0;
+    auto row = [&](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
+        WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
+        const bool bA = a1 > a0;
+        if (bA && b1 > b0) {
+            SpanTexels(uv, y, a0, b0, &a, &b);
             if (!ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
                 ShadeTwoSpans<kMode, kDepth, kPlain>(ps, held.ts, a, ts, b, y, &range);
             }
-            h.x1 = h.x0;
             return;
         }
-        SpanTexel(pl, size, y, x0, &b.nU, &b.nV);
-        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, ts, y, x0, x1, b.nU, b.nV, &range);
-    });
+        // The one span of the row.
+        WRAPSPAN& one = bA ? a : b;
+        const TEXSPANS& tsOne = bA ? held.ts : ts;
+        SpanTexel(bA ? held.pl : pl, size, y, one.x0, &one.nU, &one.nV);
+        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsOne, y, one.x0, one.x1, one.nU, one.nV, &range);
+    };
+    auto once = [&row](int y, int a0, int a1, int b0, int b1) __attribute__((noinline)) { row(y, a0, a1, b0, b1); };
+    ForEachRowOfTwo(ps, pa, nA, pb, nB, row, once);
 }
 
-// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> that neither keeps its spans back nor
-// shades them beside held ones, each span finding its texture coordinates (and, unless bFlat, its
+// The rows of a triangle of ShadeWrappedRows<kMode, kDepth> that is neither kept back nor shaded
+// beside a kept one, each span finding its texture coordinates (and, unless bFlat, its
 // depth range) itself. kPlain (PlainSpans of its constants) is chosen once for the triangle, so
 // the row loop tests none of what it stands for.
 template <int kMode, bool kDepth, bool kPlain>
@@ -132,6 +130,18 @@ static void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPA
     });
 }
 
+// The triangle kept back by ShadeWrappedRows<kMode, kDepth>, shaded alone (HELDSPANS::pfnShade):
+// one at one depth, or none.
+template <int kMode, bool kDepth>
+[[gnu::noinline]] static void ShadeHeld(const PIXELSTATE& ps, HELDSPANS& h)
+{
+    if (PlainSpans<kMode>(h.k)) {
+        ShadeBesideHeld<kMode, kDepth, true>(ps, nullptr, h.ts, h, h.range);
+    } else {
+        ShadeBesideHeld<kMode, kDepth, false>(ps, nullptr, h.ts, h, h.range);
+    }
+}
+
 // Whether two depth ranges are the same.
 [[maybe_unused]] static bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
 {
@@ -142,10 +152,10 @@ static void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPA
 // The rows of a triangle of one colour throughout on a texture wrapped by mask, without depth or
 // (kDepth) tested and not written, its spans shaded in mode kMode. Each span finds its texture
 // coordinates (and depth) itself, at once, and looks at its texel row from the texel position it
-// needs anyway. A triangle of one depth (or none) keeps its spans back where rows.pHeld asks for
-// it, and one after such a triangle, shaded alike, finds the texture coordinates of its spans and
-// those of the kept ones in the same rows at once, and shades both in one group of eight where
-// they meet (ShadeWrappedPair).
+// needs anyway. A triangle of one depth (or none) is kept back where rows.pHeld asks for it, and
+// one after such a triangle, shaded alike, is walked with it row by row: the two spans of a row
+// find their texture coordinates at once and are shaded in one group of eight where they meet
+// (ShadeWrappedPair).
 template <int kMode, bool kDepth>
 static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSPANS& ts)
 {
@@ -172,12 +182,14 @@ static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSP
     }
     HELDSPANS* pHeld = rows.pHeld;
     const bool bKeeps = pHeld && (!kDepth || bFlat);
-    if (bKeeps && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeld<kMode, kDepth> &&
+    // Rows looked at for black texel rows at the ends are walked one triangle at a time.
+    const bool bPairs = bKeeps && !wrapped.bBlackEndsSkip;
+    if (bPairs && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeld<kMode, kDepth> &&
         std::memcmp(&pHeld->k, ts.pK, sizeof(SPANSIMD)) == 0 && (!kDepth || SameRange(pHeld->range, range))) {
         if (PlainSpans<kMode>(*ts.pK)) {
-            ShadeBesideHeld<kMode, kDepth, true>(ps, wrapped, ts, *pHeld, range);
+            ShadeBesideHeld<kMode, kDepth, true>(ps, &wrapped, ts, *pHeld, range);
         } else {
-            ShadeBesideHeld<kMode, kDepth, false>(ps, wrapped, ts, *pHeld, range);
+            ShadeBesideHeld<kMode, kDepth, false>(ps, &wrapped, ts, *pHeld, range);
         }
         return;
     }
@@ -189,7 +201,7 @@ static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSP
         return std::max({e[0].ax, e[1].ax, e[2].ax}) - std::min({e[0].ax, e[1].ax, e[2].ax}) <
                (int64_t)kFewPixels * kSubPixel;
     };
-    if (bKeeps && pHeld->bHold && narrow()) {
+    if (bPairs && pHeld->bHold && narrow()) {
         pHeld->bHold = false;
         pHeld->bWaiting = true;
         pHeld->pfnShade = &ShadeHeld<kMode, kDepth>;
@@ -198,10 +210,9 @@ static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSP
         pHeld->ts.pK = &pHeld->k;
         pHeld->range = range;
         pHeld->pl = pl;
-        std::vector<HELDSPAN>& spans = pHeld->spans;
-        ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-            spans.push_back(HELDSPAN{y, x0, x1});
-        });
+        std::copy(rows.e, rows.e + 3, pHeld->e);
+        pHeld->nRowT = rows.nRowT;
+        pHeld->nRowB = rows.nRowB;
         return;
     }
     if (PlainSpans<kMode>(*ts.pK)) {

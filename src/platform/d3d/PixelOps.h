@@ -1655,45 +1655,61 @@ struct WRAPSPAN {
     int64_t nU, nV;
 };
 
-// The lanes of v moved up by n of them (0 to 8), zeros coming in below. SSE2 shifts the whole
-// register only by a constant: each half is shifted by a count instead, and the low half's bits
-// carried into the high one; a count of 64 or more (a negative one, read as unsigned, too) leaves
-// a half 0.
-inline __m128i LanesUp(__m128i v, int n)
+// A span's texel positions along a texture wrapped by mask: its column position nU stepped by nDU,
+// and with kRows its row position nV stepped by nDV; without, it keeps to texel row pRow.
+struct TEXELWALK {
+    const uint16_t* pRow;
+    int64_t nU, nDU, nV, nDV;
+};
+
+// The raw texel of the walk's position, the walk then stepped to the next pixel's: by mask every
+// position is a texel.
+template <bool kRows>
+[[gnu::always_inline]] inline int NextTexel(const PIXELSTATE& ps, TEXELWALK& w)
 {
-    const int nBits = n * 16;
-    const __m128i lo = _mm_slli_si128(v, 8);
-    const __m128i a = _mm_sll_epi64(v, _mm_cvtsi32_si128(nBits));
-    const __m128i b = _mm_srl_epi64(lo, _mm_cvtsi32_si128(64 - nBits));
-    const __m128i c = _mm_sll_epi64(lo, _mm_cvtsi32_si128(nBits - 64));
-    return _mm_or_si128(_mm_or_si128(a, b), c);
+    const uint16_t* pRow = w.pRow;
+    if (kRows) {
+        pRow = reinterpret_cast<const uint16_t*>(ps.pTex + ((w.nV >> 32) & (int64_t)(ps.nTexH - 1)) * ps.lTexPitch);
+        w.nV = (int64_t)((uint64_t)w.nV + (uint64_t)w.nDV);
+    }
+    const int t = pRow[(w.nU >> 32) & (int64_t)(ps.nTexW - 1)];
+    w.nU = (int64_t)((uint64_t)w.nU + (uint64_t)w.nDU);
+    return t;
 }
 
-// The raw texels of a span of 1 to 8 pixels of a texture wrapped by mask, from texel position
-// (nU, nV) by (nDU, nDV), in its first lanes: those ShadeRunWrapped gathers for it (its column by
-// the top bits of the position is the position's column masked).
-[[gnu::always_inline]] inline __m128i GatherFewWrapped(const PIXELSTATE& ps, int64_t nU, int64_t nV, int64_t nDU,
-                                                       int64_t nDV, int n)
+// The raw texels of two spans that meet: the first kLeft lanes of the left one's (l), the lanes
+// after those of the right one's (r); kLanes of them (4 or 8). Each lane goes in its place at once:
+// no lanes to move up afterwards. Past the right span the lanes go on along it, which by mask
+// finds a texel there too.
+template <int kLeft, int kLanes, bool kRows>
+[[gnu::always_inline]] inline __m128i GatherMeetingLanes(const PIXELSTATE& ps, TEXELWALK l, TEXELWALK r)
 {
-    const int64_t nMaskU = ps.nTexW - 1, nMaskV = ps.nTexH - 1;
-    const uint8_t* pTex = ps.pTex;
-    const long lTexPitch = ps.lTexPitch;
-    if (nDV == 0 || KeepsTexel(nV, nDV, n)) {
-        const uint16_t* pRow = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch);
-        auto next = [&]() __attribute__((always_inline)) {
-            const int t = pRow[(nU >> 32) & nMaskU];
-            nU = (int64_t)((uint64_t)nU + (uint64_t)nDU);
-            return t;
-        };
-        return n <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next);
+    int i = 0;
+    auto next = [&]() __attribute__((always_inline)) { return NextTexel<kRows>(ps, i++ < kLeft ? l : r); };
+    return GatherLanes<kLanes>(next);
+}
+
+// GatherMeetingLanes of spans of nL and n - nL pixels (n at most 8, each at least 1).
+template <bool kRows>
+[[gnu::always_inline]] inline __m128i GatherMeeting(const PIXELSTATE& ps, const TEXELWALK& l, const TEXELWALK& r, int nL,
+                                                    int n)
+{
+    if (n <= 4) {
+        switch (nL) {
+        case 1: return GatherMeetingLanes<1, 4, kRows>(ps, l, r);
+        case 2: return GatherMeetingLanes<2, 4, kRows>(ps, l, r);
+        default: return GatherMeetingLanes<3, 4, kRows>(ps, l, r);
+        }
     }
-    auto next = [&]() __attribute__((always_inline)) {
-        const int t = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch)[(nU >> 32) & nMaskU];
-        nU = (int64_t)((uint64_t)nU + (uint64_t)nDU);
-        nV = (int64_t)((uint64_t)nV + (uint64_t)nDV);
-        return t;
-    };
-    return n <= 4 ? GatherLanes<4>(next) : GatherLanes<8>(next);
+    switch (nL) {
+    case 1: return GatherMeetingLanes<1, 8, kRows>(ps, l, r);
+    case 2: return GatherMeetingLanes<2, 8, kRows>(ps, l, r);
+    case 3: return GatherMeetingLanes<3, 8, kRows>(ps, l, r);
+    case 4: return GatherMeetingLanes<4, 8, kRows>(ps, l, r);
+    case 5: return GatherMeetingLanes<5, 8, kRows>(ps, l, r);
+    case 6: return GatherMeetingLanes<6, 8, kRows>(ps, l, r);
+    default: return GatherMeetingLanes<7, 8, kRows>(ps, l, r);
+    }
 }
 
 // Spans a and b of row y of two triangles of ShadeWrappedSpan's (tsA, tsB: theirs, of the same
@@ -1717,16 +1733,25 @@ template <int kMode, bool kDepth>
     const TEXSPANS& tsL = bAFirst ? tsA : tsB;
     const TEXSPANS& tsR = bAFirst ? tsB : tsA;
     const int nL = l.x1 - l.x0;
-    const __m128i rawL = _mm_and_si128(GatherFewWrapped(ps, l.nU, l.nV, tsL.nDU, tsL.nDV, nL), FirstLanes(nL));
-    const __m128i rawR = GatherFewWrapped(ps, r.nU, r.nV, tsR.nDU, tsR.nDV, r.x1 - r.x0);
+    const int nR = r.x1 - r.x0;
+    if (nL <= 0 || nR <= 0) {
+        return false;
+    }
+    // The texels go straight to their lanes, by texel rows found once where each span keeps to
+    // one (most often) and lane by lane where not.
+    auto row = [&ps](int64_t nV) {
+        return reinterpret_cast<const uint16_t*>(ps.pTex + ((nV >> 32) & (int64_t)(ps.nTexH - 1)) * ps.lTexPitch);
+    };
+    const TEXELWALK wl = {row(l.nV), l.nU, tsL.nDU, l.nV, tsL.nDV}, wr = {row(r.nV), r.nU, tsR.nDU, r.nV, tsR.nDV};
+    const bool bRows = (tsL.nDV != 0 && !KeepsTexel(l.nV, tsL.nDV, nL)) || (tsR.nDV != 0 && !KeepsTexel(r.nV, tsR.nDV, nR));
+    const __m128i raw = bRows ? GatherMeeting<true>(ps, wl, wr, nL, n) : GatherMeeting<false>(ps, wl, wr, nL, n);
     const int x = l.x0;
     uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x;
     SPANDEPTH depth;
     if (kDepth) {
         depth = SPANDEPTH{ps.pZ + (long)y * ps.lZPitch + x, pRange, ps.lZPitch};
     }
-    ShadeGroup<kMode, kDepth>(*tsB.pK, pD, _mm_or_si128(rawL, LanesUp(rawR, nL)), n, x + 8 <= ps.lTargetPitch,
-                              kDepth ? &depth : nullptr, 0, x);
+    ShadeGroup<kMode, kDepth>(*tsB.pK, pD, raw, n, x + 8 <= ps.lTargetPitch, kDepth ? &depth : nullptr, 0, x);
     return true;
 }
 

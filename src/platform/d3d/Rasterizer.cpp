@@ -839,8 +839,8 @@ void CRasterizer::DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, D
         break;
     case D3DPT_TRIANGLESTRIP:
         // The two triangles of each of a strip's quads (a laser's segments) share rows: the first
-        // keeps its spans back for the second to shade beside its own (see ShadeWrappedRows).
-        // Whatever is still held is shaded after the second.
+        // is kept back for the second to be shaded beside it, row by row (see ShadeWrappedRows).
+        // Whatever is still kept is shaded after the second.
         for (DWORD k = 0; k + 2 < n; k++) {
             if (k & 1) {
                 ClippedTriangle(at(k + 1), at(k), at(k + 2));

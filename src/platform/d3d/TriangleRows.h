@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -147,33 +148,27 @@ struct EDGESTEP {
     s->r = r - (s->P & -nCarry);
 }
 
-// A span [x0, x1) of row y kept back from its triangle until the next triangle's span in the row (or
-// the end of the pair) comes; its x1 is set to x0 once it is shaded.
-struct HELDSPAN {
-    int64_t y;
-    int x0, x1;
-};
-
-// The spans of one triangle of a strip kept back (see DrawPrimitives) to be shaded beside those of
-// the next, whose rows it shares: a laser segment's two triangles each give a row two or three
-// pixels, and both spans of a row shaded as one group of eight, their texture coordinates found
-// at once, cost less than each on its own. They are kept in the order of their rows, and each is
-// shaded no later than the first other span of its row: a pixel of two spans is written in their
-// triangles' order.
+// A triangle of a strip kept back (see DrawPrimitives) to be shaded beside the next, whose rows it
+// shares: a laser segment's two triangles each give a row two or three pixels, and the rows of
+// both walked at once, both spans of a row shaded as one group of eight and their texture
+// coordinates found at once, cost less than each on its own. Each span is shaded no later than
+// the first other span of its row: a pixel of two spans is written in their triangles' order.
 struct HELDSPANS {
-    bool bHold = false;     // the next triangle that ShadeWrappedRows shades keeps its spans here
-    bool bWaiting = false;  // spans are kept, and shaded by pfnShade
+    bool bHold = false;     // the next triangle that ShadeWrappedRows shades is kept here
+    bool bWaiting = false;  // a triangle is kept, and shaded alone by pfnShade
     void (*pfnShade)(const PIXELSTATE&, HELDSPANS&) = nullptr;
 #if defined(__SSE2__)
     TEXSPANS ts = {};   // its triangle's, pointing to k
     SPANSIMD k = {};    // a copy: the next triangle may make the draw's constants again
     DEPTHRANGE range = {};
 #endif
-    PLANES pl = {};  // its triangle's, which give a span's texture coordinates
-    std::vector<HELDSPAN> spans;  // it only grows
+    PLANES pl = {};     // its triangle's, which give a span's texture coordinates
+    EDGE e[3] = {};     // its edges
+    int64_t nRowT = 0;  // its rows, before any level edge cuts them
+    int64_t nRowB = -1;
 };
 
-// Shades the spans p keeps, if any: before any other span of their rows is, and at the end of a pair.
+// Shades the triangle p keeps, if any: before any other span of its rows is, and at the end of a pair.
 [[maybe_unused]] static void ShadeHeldSpans(const PIXELSTATE& ps, HELDSPANS* p)
 {
     if (p && p->bWaiting) {
@@ -190,7 +185,7 @@ struct ROWS {
     unsigned nGroups = kAllGroups;  // the attribute groups the spans read
     bool bBlackEndsSkip = false;  // so are those at the top and the bottom, looked at before any edge
     BLACKENDS* pEnds = nullptr;   // what the draw's triangle before found of those, if any
-    HELDSPANS* pHeld = nullptr;  // spans kept back from the triangle before, shaded before any of these
+    HELDSPANS* pHeld = nullptr;  // a triangle kept back before, shaded before any of these
 };
 
 // How many texel rows after texel row index i, going by nDir (1 or -1), lie outside the bounds'
@@ -433,42 +428,44 @@ static void RowsBetween(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, i
     ForEachRowOf<kLeft, kRight>(ps, rows, nRowT, nRowB, st, shade, once);
 }
 
-// ForEachRowOf for a triangle's rows: an edge going up limits the columns on the left, one going
-// down on the right; a level edge only narrows the rows. Of two edges on one side the upper one
-// alone limits the rows whose centres lie above the vertex they share and the lower one those
-// below it: the other's line runs outside the triangle there (on the row of the vertex itself both
-// are looked at).
+// A run of a triangle's rows whose columns the same edges limit: pEdge[0, nLeft) on the left, the
+// next nRight on the right.
+struct ROWPIECE {
+    int64_t nRowT, nRowB;
+    const EDGE* pEdge[3];
+    int nLeft, nRight;
+};
+
+// Calls piece(nRowT, nRowB, ppEdge, nLeft, nRight) for each run of a triangle's rows, from the top
+// (at most three): rows [nRowT, nRowB] within those of *pRows, whose columns the edges ppEdge[0,
+// nLeft) limit on the left and the next nRight on the right. An edge going up limits the columns
+// on the left, one going down on the right; a level edge only narrows the rows (those of *pRows).
+// Of two edges on one side the upper one alone limits the rows whose centres lie above the vertex
+// they share and the lower one those below it: the other's line runs outside the triangle there
+// (on the row of the vertex itself both are looked at).
 template <class F>
-static void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
+[[gnu::always_inline]] inline void ForEachPiece(ROWS* pRows, F piece)
 {
-    ShadeHeldSpans(ps, rowsIn.pHeld);
-    ROWS rows = rowsIn;
-    if (rows.bBlackEndsSkip) {
-        DropBlackEndRows(ps, &rows);
-    }
-    const EDGE* e = rows.e;
+    const EDGE* e = pRows->e;
     const EDGE* pLeft[2] = {};
     const EDGE* pRight[2] = {};
     int nLeft = 0, nRight = 0;
     for (int i = 0; i < 3; i++) {
         if (e[i].dy == 0) {
-            CutRowsByLevelEdge(e[i], &rows.nRowT, &rows.nRowB);
+            CutRowsByLevelEdge(e[i], &pRows->nRowT, &pRows->nRowB);
         } else if (e[i].dy < 0) {
             pLeft[nLeft++] = &e[i];
         } else {
             pRight[nRight++] = &e[i];
         }
     }
-    if (rows.nRowT > rows.nRowB) {
+    if (pRows->nRowT > pRows->nRowB) {
         return;
     }
-    // The rare rows (see ForEachRowOf), and the one row centred on a vertex where two edges on one
-    // side meet, are shaded by one out-of-line copy of shade.
-    auto once = [&shade](int y, int x0, int x1, float* at) __attribute__((noinline)) { shade(y, x0, x1, at); };
     // A triangle of some area has an edge going up and one going down, and at most one level edge.
     if (nLeft == 1 && nRight == 1) {
         const EDGE* pEdges[2] = {pLeft[0], pRight[0]};
-        RowsBetween<1, 1>(ps, rows, rows.nRowT, rows.nRowB, pEdges, shade, once);
+        piece(pRows->nRowT, pRows->nRowB, pEdges, 1, 1);
         return;
     }
     const EDGE** pPair = nLeft == 2 ? pLeft : pRight;
@@ -481,14 +478,179 @@ static void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
     const int64_t nBelow = FloorDiv(yMid - kHalfPixel, kSubPixel) + 1;  // the first row centred below it
     const EDGE* pUpperPair[2] = {nLeft == 2 ? pUpper : pOne, nLeft == 2 ? pOne : pUpper};
     const EDGE* pLowerPair[2] = {nLeft == 2 ? pLower : pOne, nLeft == 2 ? pOne : pLower};
-    RowsBetween<1, 1>(ps, rows, rows.nRowT, nAbove, pUpperPair, shade, once);
+    piece(pRows->nRowT, nAbove, pUpperPair, 1, 1);
     if (nBelow - nAbove == 2) {
         const EDGE* pAll[3] = {pLeft[0], nLeft == 2 ? pLeft[1] : pRight[0], pRight[nRight - 1]};
-        if (nLeft == 2) {
-            RowsBetween<2, 1>(ps, rows, nAbove + 1, nAbove + 1, pAll, once, once);
-        } else {
-            RowsBetween<1, 2>(ps, rows, nAbove + 1, nAbove + 1, pAll, once, once);
-        }
+        piece(nAbove + 1, nAbove + 1, pAll, nLeft, nRight);
     }
-    RowsBetween<1, 1>(ps, rows, nBelow, rows.nRowB, pLowerPair, shade, once);
+    piece(nBelow, pRows->nRowB, pLowerPair, 1, 1);
+}
+
+// The runs of ForEachPiece that have rows, into pPieces (room for three); how many.
+[[maybe_unused]] static int RowPieces(ROWS rows, ROWPIECE* pPieces)
+{
+    int n = 0;
+    ForEachPiece(&rows, [&](int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, int nLeft, int nRight) {
+        nRowT = std::max(nRowT, rows.nRowT);
+        nRowB = std::min(nRowB, rows.nRowB);
+        if (nRowT <= nRowB) {
+            pPieces[n++] = ROWPIECE{nRowT, nRowB, {ppEdge[0], ppEdge[1], nLeft + nRight == 3 ? ppEdge[2] : nullptr},
+                                    nLeft, nRight};
+        }
+    });
+    return n;
+}
+
+// ForEachRowOf for a triangle's rows, run by run (ForEachPiece).
+template <class F>
+static void ForEachRow(const PIXELSTATE& ps, const ROWS& rowsIn, F shade)
+{
+    ShadeHeldSpans(ps, rowsIn.pHeld);
+    ROWS rows = rowsIn;
+    if (rows.bBlackEndsSkip) {
+        DropBlackEndRows(ps, &rows);
+    }
+    // The rare rows (see ForEachRowOf), and the one row centred on a vertex where two edges on one
+    // side meet, are shaded by one out-of-line copy of shade.
+    auto once = [&shade](int y, int x0, int x1, float* at) __attribute__((noinline)) { shade(y, x0, x1, at); };
+    ForEachPiece(&rows, [&](int64_t nRowT, int64_t nRowB, const EDGE* const* ppEdge, int nLeft, int nRight)
+                            __attribute__((always_inline)) {
+        if (nLeft + nRight == 2) {
+            RowsBetween<1, 1>(ps, rows, nRowT, nRowB, ppEdge, shade, once);
+        } else if (nLeft == 2) {
+            RowsBetween<2, 1>(ps, rows, nRowT, nRowB, ppEdge, once, once);
+        } else {
+            RowsBetween<1, 2>(ps, rows, nRowT, nRowB, ppEdge, once, once);
+        }
+    });
+}
+
+// Where one of two triangles' runs of rows (RowPieces) has got to: the run, and its edges' steps
+// at the row reached once it is begun.
+struct PIECEWALK {
+    const ROWPIECE* pPiece;
+    const ROWPIECE* pEnd;
+    bool bBegun;
+    EDGESTEP st[3];
+};
+
+// The span [*pX0, *pX1) of the row the walk has reached in its run, the walk then stepped to the
+// next row; ForEachRowOf's columns.
+[[maybe_unused]] static void StepPiece(const PIXELSTATE& ps, PIECEWALK* w, int* pX0, int* pX1)
+{
+    int64_t nL = ps.nClipL, nR = ps.nClipR - 1;
+    const ROWPIECE& p = *w->pPiece;
+    for (int i = 0; i < p.nLeft; i++) {
+        nL = std::max(nL, -w->st[i].q);
+        StepEdge(&w->st[i]);
+    }
+    for (int i = p.nLeft; i < p.nLeft + p.nRight; i++) {
+        nR = std::min(nR, w->st[i].q);
+        StepEdge(&w->st[i]);
+    }
+    *pX0 = (int)nL;
+    *pX1 = nL > nR ? (int)nL : (int)nR + 1;
+}
+
+#if defined(__SSE2__)
+// The steps of two triangles' left and right edges (lanes 0 to 3) as EDGEPAIR holds them.
+[[maybe_unused]] static EDGEPAIR FourEdges(const EDGESTEP* a, const EDGESTEP* b)
+{
+    return EDGEPAIR{_mm_setr_epi32((int)a[0].q, (int)a[1].q, (int)b[0].q, (int)b[1].q),
+                    _mm_setr_epi32((int)a[0].r, (int)a[1].r, (int)b[0].r, (int)b[1].r),
+                    _mm_setr_epi32((int)a[0].nStepQ, (int)a[1].nStepQ, (int)b[0].nStepQ, (int)b[1].nStepQ),
+                    _mm_setr_epi32((int)a[0].nStepR, (int)a[1].nStepR, (int)b[0].nStepR, (int)b[1].nStepR),
+                    _mm_setr_epi32((int)a[0].P, (int)a[1].P, (int)b[0].P, (int)b[1].P)};
+}
+
+// Lane i of v.
+template <int i>
+static int Lane32(__m128i v)
+{
+    return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, i));
+}
+#endif
+
+// Calls shade(y, a0, a1, b0, b1) for each row of two triangles a and b (their runs of rows, pa and
+// pb, each nA and nB of them) where either has a span: [a0, a1) and [b0, b1), each empty where it
+// ends at or before its start; the same spans as ForEachRow finds for each. Rows where each of the
+// two has one edge on each side within 32 bits (nearly all of a strip's rows) step the four edges
+// at once, shade inline; the others by scalar steps and once, shade called out of line.
+template <class F, class G>
+static void ForEachRowOfTwo(const PIXELSTATE& ps, const ROWPIECE* pa, int nA, const ROWPIECE* pb, int nB, F shade, G once)
+{
+    PIECEWALK w[2] = {PIECEWALK{pa, pa + nA, false, {}}, PIECEWALK{pb, pb + nB, false, {}}};
+    auto first = [](const PIECEWALK& x) {
+        return x.pPiece < x.pEnd ? x.pPiece->nRowT : std::numeric_limits<int64_t>::max();
+    };
+    int64_t y = std::min(first(w[0]), first(w[1]));
+    while (w[0].pPiece < w[0].pEnd || w[1].pPiece < w[1].pEnd) {
+        // The rows from y to yEnd, where each walk stays in its run or out of any.
+        int64_t yEnd = std::numeric_limits<int64_t>::max();
+        bool bIn[2];
+        for (int k = 0; k < 2; k++) {
+            PIECEWALK& x = w[k];
+            bIn[k] = x.pPiece < x.pEnd && x.pPiece->nRowT <= y;
+            if (bIn[k]) {
+                yEnd = std::min(yEnd, x.pPiece->nRowB);
+                if (!x.bBegun) {
+                    for (int i = 0; i < x.pPiece->nLeft + x.pPiece->nRight; i++) {
+                        x.st[i] = StartEdge(*x.pPiece->pEdge[i], y * kSubPixel + kHalfPixel);
+                    }
+                    x.bBegun = true;
+                }
+            } else if (x.pPiece < x.pEnd) {
+                yEnd = std::min(yEnd, x.pPiece->nRowT - 1);
+            }
+        }
+        if (!bIn[0] && !bIn[1]) {
+            y = yEnd + 1;
+            continue;
+        }
+        const int64_t nRows = yEnd - y + 1;
+#if defined(__SSE2__)
+        auto fits = [nRows](const PIECEWALK& x) {
+            return x.pPiece->nLeft + x.pPiece->nRight == 2 && FitsInt32(x.st[0], nRows) && FitsInt32(x.st[1], nRows);
+        };
+        if (bIn[0] && bIn[1] && fits(w[0]) && fits(w[1])) {
+            EDGEPAIR e = FourEdges(w[0].st, w[1].st);
+            const int nClipL = ps.nClipL, nClipR = ps.nClipR - 1;
+            for (int64_t yRow = y; yRow <= yEnd; yRow++) {
+                const int a0 = std::max(nClipL, -_mm_cvtsi128_si32(e.q));
+                const int a1 = std::max(a0, std::min(nClipR, Lane32<1>(e.q)) + 1);
+                const int b0 = std::max(nClipL, -Lane32<2>(e.q));
+                const int b1 = std::max(b0, std::min(nClipR, Lane32<3>(e.q)) + 1);
+                StepEdges(&e);
+                if (a1 > a0 || b1 > b0) {
+                    shade((int)yRow, a0, a1, b0, b1);
+                }
+            }
+            w[0].st[0].q = _mm_cvtsi128_si32(e.q), w[0].st[0].r = _mm_cvtsi128_si32(e.r);
+            w[0].st[1].q = Lane32<1>(e.q), w[0].st[1].r = Lane32<1>(e.r);
+            w[1].st[0].q = Lane32<2>(e.q), w[1].st[0].r = Lane32<2>(e.r);
+            w[1].st[1].q = Lane32<3>(e.q), w[1].st[1].r = Lane32<3>(e.r);
+        } else
+#endif
+        {
+            for (int64_t yRow = y; yRow <= yEnd; yRow++) {
+                int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+                if (bIn[0]) {
+                    StepPiece(ps, &w[0], &a0, &a1);
+                }
+                if (bIn[1]) {
+                    StepPiece(ps, &w[1], &b0, &b1);
+                }
+                if (a1 > a0 || b1 > b0) {
+                    once((int)yRow, a0, a1, b0, b1);
+                }
+            }
+        }
+        for (int k = 0; k < 2; k++) {
+            if (bIn[k] && yEnd == w[k].pPiece->nRowB) {
+                w[k].pPiece++;
+                w[k].bBegun = false;
+            }
+        }
+        y = yEnd + 1;
+    }
 }
