@@ -32,14 +32,36 @@ struct UVPAIR {
                   _mm_set1_ps(-0.0f), _mm_set1_ps(0x1p-9f), _mm_set1_ps(1.0e9f), _mm_set1_pd(4294967296.0)};
 }
 
+// The texel positions in texels, before TexelFixed, of row y at the columns in x (xa, xa, xb, xb).
+[[gnu::always_inline]] inline __m128 PairTexelsAt(const UVPAIR& p, int y, __m128i x)
+{
+    const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(x), p.half), p.x0);
+    const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), p.half), p.y0);
+    return _mm_mul_ps(_mm_add_ps(_mm_add_ps(p.base, _mm_mul_ps(p.dx, fx)), _mm_mul_ps(p.dy, fy)), p.size);
+}
+
+// SpanTexel of a span from column x0 of row y of the triangle of uv (PairUV of its planes twice), by
+// the constants uv keeps rather than ones made again on every row: the same float operations.
+[[gnu::always_inline]] inline void OwnSpanTexel(const UVPAIR& p, int y, int x0, int64_t* pU, int64_t* pV)
+{
+    const __m128 t = PairTexelsAt(p, y, _mm_set1_epi32(x0));
+    const __m128 abs = _mm_andnot_ps(p.sign, t);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(abs, p.tiny), _mm_cmplt_ps(abs, p.huge));
+    if ((_mm_movemask_ps(in) & 3) == 3) {
+        const __m128d d = _mm_mul_pd(_mm_cvtps_pd(t), p.scale);
+        *pU = _mm_cvttsd_si64(d);
+        *pV = _mm_cvttsd_si64(_mm_unpackhi_pd(d, d));
+        return;
+    }
+    TexelFixedPair(t, pU, pV);
+}
+
 // SpanTexel of a span from column xa of row y of triangle a and one from column xb of triangle b,
 // both at once: each lane goes by the same float operations as SpanTexel's (int to float and the
 // sums and products rounded alike), so the positions are the same.
 [[gnu::always_inline]] inline void SpanTexels(const UVPAIR& p, int y, int xa, int xb, WRAPSPAN* pA, WRAPSPAN* pB)
 {
-    const __m128 fx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(xa, xa, xb, xb)), p.half), p.x0);
-    const __m128 fy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)y), p.half), p.y0);
-    const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(p.base, _mm_mul_ps(p.dx, fx)), _mm_mul_ps(p.dy, fy)), p.size);
+    const __m128 t = PairTexelsAt(p, y, _mm_setr_epi32(xa, xa, xb, xb));
     // TexelFixedPair of both pairs, the one truncation of all four lanes tested at once.
     const __m128 abs = _mm_andnot_ps(p.sign, t);
     const __m128 in = _mm_and_ps(_mm_cmpge_ps(abs, p.tiny), _mm_cmplt_ps(abs, p.huge));
@@ -115,12 +137,12 @@ template <int kMode, bool kDepth, bool kPlain>
 static void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, bool bFlat, DEPTHRANGE range)
 {
     const PLANES& pl = *wrapped.pPlanes;
-    const __m128 size = _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f);
+    const UVPAIR uv = PairUV(pl, pl, _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f));
     ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
-        const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
         int64_t nU, nV;
-        TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), &nU, &nV);
+        OwnSpanTexel(uv, y, x0, &nU, &nV);
         if (kDepth && !bFlat) {
+            const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
             range = DepthRangeOf(ps.dwZFunc, DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))));
             if (range.bNone) {
                 return;
