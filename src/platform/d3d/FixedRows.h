@@ -81,12 +81,14 @@ static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS* pWrapped, const TE
     ROWPIECE pa[3], pb[3];
     const int nA = RowPieces(HeldRows(held), pa);
     const int nB = pWrapped ? RowPieces(*pWrapped, pb) : 0;
+    // Asked once: in the row loop the two's constants were read again on every row.
+    const bool bMeet = PairsMeet(held.ts, ts);
     auto row = [&](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
         WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
         SpanTexels(uv, y, a0, b0, &a, &b);
         const bool bA = a1 > a0;
         if (bA && b1 > b0) {
-            if (!ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
+            if (!bMeet || !ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
                 ShadeTwoSpans<kMode, kDepth, kPlain>(ps, held.ts, a, ts, b, y, &range);
             }
             return;
