@@ -5,14 +5,6 @@
 #include "platform/d3d/TriangleRows.h"
 
 #if defined(__SSE2__)
-// The texel position (*pU, *pV) at the first pixel of span [x0, ...) of row y of a triangle of planes
-// pl, on a texture of size (fTexW, fTexH, 0, 0).
-[[gnu::always_inline]] inline void SpanTexel(const PLANES& pl, __m128 size, int y, int x0, int64_t* pU, int64_t* pV)
-{
-    const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
-    TexelFixedPair(_mm_mul_ps(GroupAt(pl, ATTR_U, vfx, vfy), size), pU, pV);
-}
-
 // The planes of u and v of two triangles a and b side by side, a's in lanes 0 and 1 and b's in 2
 // and 3, for SpanTexels, and the constants it takes: kept with them, they are read where they are
 // used rather than made again on every row.
@@ -40,8 +32,8 @@ struct UVPAIR {
     return _mm_mul_ps(_mm_add_ps(_mm_add_ps(p.base, _mm_mul_ps(p.dx, fx)), _mm_mul_ps(p.dy, fy)), p.size);
 }
 
-// SpanTexel of a span from column x0 of row y of the triangle of uv (PairUV of its planes twice), by
-// the constants uv keeps rather than ones made again on every row: the same float operations.
+// The texel position at the first pixel of a span from column x0 of row y of the triangle of uv
+// (PairUV of its planes twice), by the constants uv keeps rather than ones made again on every row.
 [[gnu::always_inline]] inline void OwnSpanTexel(const UVPAIR& p, int y, int x0, int64_t* pU, int64_t* pV)
 {
     const __m128 t = PairTexelsAt(p, y, _mm_set1_epi32(x0));
@@ -56,9 +48,11 @@ struct UVPAIR {
     TexelFixedPair(t, pU, pV);
 }
 
-// SpanTexel of a span from column xa of row y of triangle a and one from column xb of triangle b,
-// both at once: each lane goes by the same float operations as SpanTexel's (int to float and the
-// sums and products rounded alike), so the positions are the same.
+// The texel positions at the first pixels of a span from column xa of row y of triangle a and of
+// one from column xb of triangle b, both at once: each lane goes by the same float operations as
+// the position a span of a triangle walked alone finds (ShadeOwnRows: int to float, and the sums
+// and products rounded alike), so the positions are the same. Each pair of lanes comes out as
+// TexelFixedPair makes it whatever the other pair holds, so a row with one span only takes its own.
 [[gnu::always_inline]] inline void SpanTexels(const UVPAIR& p, int y, int xa, int xb, WRAPSPAN* pA, WRAPSPAN* pB)
 {
     const __m128 t = PairTexelsAt(p, y, _mm_setr_epi32(xa, xa, xb, xb));
@@ -109,21 +103,22 @@ static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS* pWrapped, const TE
     ROWPIECE pa[3], pb[3];
     const int nA = RowPieces(HeldRows(held), pa);
     const int nB = pWrapped ? RowPieces(*pWrapped, pb) : 0;
+    // Asked once: in the row loop the two's constants were read again on every row.
+    const bool bMeet = PairsMeet(held.ts, ts);
     auto row = [&](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
         WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
+        SpanTexels(uv, y, a0, b0, &a, &b);
         const bool bA = a1 > a0;
         if (bA && b1 > b0) {
-            SpanTexels(uv, y, a0, b0, &a, &b);
-            if (!ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
+            if (!bMeet || !ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
                 ShadeTwoSpans<kMode, kDepth, kPlain>(ps, held.ts, a, ts, b, y, &range);
             }
             return;
         }
-        // The one span of the row.
-        WRAPSPAN& one = bA ? a : b;
-        const TEXSPANS& tsOne = bA ? held.ts : ts;
-        SpanTexel(bA ? held.pl : pl, size, y, one.x0, &one.nU, &one.nV);
-        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsOne, y, one.x0, one.x1, one.nU, one.nV, &range);
+        // The one span of the row: its position was found with the other's, which costs no more
+        // than finding it alone.
+        const WRAPSPAN& one = bA ? a : b;
+        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, bA ? held.ts : ts, y, one.x0, one.x1, one.nU, one.nV, &range);
     };
     auto once = [&row](int y, int a0, int a1, int b0, int b1) __attribute__((noinline)) { row(y, a0, a1, b0, b1); };
     ForEachRowOfTwo(ps, pa, nA, pb, nB, row, once);

@@ -1712,19 +1712,27 @@ template <bool kRows>
     }
 }
 
+// Whether spans of two triangles of ShadeWrappedSpan's (tsA, tsB) may be shaded in one group by
+// ShadeWrappedPair: neither skips a black texel row.
+inline bool PairsMeet(const TEXSPANS& tsA, const TEXSPANS& tsB)
+{
+    return !(tsA.bBounds && (tsA.nDV == 0 || tsB.nDV == 0));
+}
+
 // Spans a and b of row y of two triangles of ShadeWrappedSpan's (tsA, tsB: theirs, of the same
 // constants and mode, the same depth range *pRange), shaded as it shades each, in one group where
 // they meet and together have no more than eight pixels. Such spans share no pixel, and a group
 // is shaded lane by lane from the lanes' texels alone, so each pixel comes out as from its own
 // span. A short span whose texel row is black is left by ShadeWrappedSpan: spans that may be such
-// are not put together. Whether they were.
+// are not put together: the caller asks PairsMeet of the two triangles, once for all their rows.
+// Whether they were.
 template <int kMode, bool kDepth>
 [[gnu::always_inline]] inline bool ShadeWrappedPair(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a,
                                                     const TEXSPANS& tsB, const WRAPSPAN& b, int y,
                                                     const DEPTHRANGE* pRange)
 {
     const int n = (a.x1 - a.x0) + (b.x1 - b.x0);
-    if (n > kFewPixels || (a.x1 != b.x0 && b.x1 != a.x0) || (tsA.bBounds && (tsA.nDV == 0 || tsB.nDV == 0))) {
+    if (n > kFewPixels || (a.x1 != b.x0 && b.x1 != a.x0)) {
         return false;
     }
     const bool bAFirst = a.x1 == b.x0;
