@@ -2199,7 +2199,7 @@ struct RAMPWALK {
 // leaves the binade at once does not step so at all.
 [[gnu::noinline]] inline RAMPPLAN RampPlanOf(uint32_t nKey, uint32_t nStep)
 {
-    RAMPPLAN p = {nStep, nKey, 0, RAMP_NONE};
+    RAMPPLAN p = {nStep, nKey, 0, RAMP_NONE, {0, 0, 0, 0}, {0, 0, 0, 0}};
     const uint32_t d = nStep;
     const int e = (int)(nKey & 0xFF);
     int ed = (int)(d >> 23 & 0xFF);
@@ -2237,6 +2237,10 @@ struct RAMPWALK {
     }
     p.nUlps = (int32_t)s;
     p.nKind = nKind;
+    for (int j = 0; j < 4; j++) {
+        p.nFirst4[j] = (int32_t)((uint32_t)s * (uint32_t)j);
+        p.nStep4[j] = (int32_t)((uint32_t)s * 4u);
+    }
     return p;
 }
 
@@ -2251,21 +2255,22 @@ struct RAMPWALK {
     if ((nKey & 0xFF) == 0 || (nKey & 0xFF) == 0xFF) {
         return;
     }
-    RAMPPLAN p;
+    RAMPPLAN own;
+    const RAMPPLAN* p = &own;
     if (w.pPlans) {
         RAMPPLAN& kept = w.pPlans[nKey & (kRampPlans - 1)];
         if (kept.nKey != nKey || kept.nStep != nStep) {
             kept = RampPlanOf(nKey, nStep);
         }
-        p = kept;
+        p = &kept;
     } else {
-        p = RampPlanOf(nKey, nStep);
+        own = RampPlanOf(nKey, nStep);
     }
     const int64_t m = (v & 0x7FFFFF) | 0x800000;
-    if (p.nKind == RAMP_NONE || (p.nKind == RAMP_EVEN_STEPS && (m & 1))) {
+    if (p->nKind == RAMP_NONE || (p->nKind == RAMP_EVEN_STEPS && (m & 1))) {
         return;
     }
-    const int64_t s = p.nUlps;
+    const int64_t s = p->nUlps;
     // The sum stays inside the binade while the magnitude in units, m + j * s, is within
     // [2^23 + 1, 2^24 - 1]: the exact sum is then within half a unit of it and inside too.
     int64_t q = m > (1 << 23) ? 1 << 30 : 0;  // a zero step keeps v, unless v is the binade's least
@@ -2276,10 +2281,8 @@ struct RAMPWALK {
     }
     w.nUlps = (int32_t)s;
     w.nLeft = (int)std::min<int64_t>(q, 1 << 30) + 1;
-    // 0, u, 2u and 3u as the sums of u moved up by one, two and three lanes; 4u a shift.
-    const __m128i u = _mm_set1_epi32((int)s);
-    w.first4 = _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(u, 4), _mm_slli_si128(u, 8)), _mm_slli_si128(u, 12));
-    w.step4 = _mm_slli_epi32(u, 2);
+    w.first4 = _mm_load_si128(reinterpret_cast<const __m128i*>(p->nFirst4));
+    w.step4 = _mm_load_si128(reinterpret_cast<const __m128i*>(p->nStep4));
 }
 
 // The rounded values (Rounded8) of the next eight pixels of the walk, by float adds one after another.

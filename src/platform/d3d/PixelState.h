@@ -41,11 +41,15 @@ enum { GREYADD_TABLE = 0, GREYADD_GREY = 1, GREYADD_SQUARE = 2 };
 // ones only (RAMP_EVEN_STEPS), or not by any one number (RAMP_NONE).
 enum { RAMP_NONE, RAMP_STEPS, RAMP_EVEN_STEPS };
 
-struct RAMPPLAN {
+struct alignas(16) RAMPPLAN {
     uint32_t nStep;
     uint32_t nKey;
     int32_t nUlps;
     int nKind;
+    // The walk's steps of the bit patterns while the plan lasts, made once with the plan rather than
+    // for each span: 0 to 3 steps (RAMPWALK::first4), and four (RAMPWALK::step4).
+    int32_t nFirst4[4];
+    int32_t nStep4[4];
 };
 constexpr int kRampPlans = 16;  // kept by the exponent's low bits: a span's greys cross a few binades
 

@@ -310,22 +310,25 @@ void ShadeGreyRows(const PIXELSTATE& ps, const ROWS& rowsIn, TEXSPANS& ts, const
     const unsigned nGroups = rows.nGroups;
     rows.nGroups = 0;
     const PLANES& pl = *rows.pPlanes;
+    // The batch is filled through a pointer: the spans' int fields cannot be taken for it, so the
+    // row loop need not load it again after each span's stores.
     GREYROWSPAN spans[kBatch];
-    int nSpans = 0;
+    GREYROWSPAN* pNext = spans;
     const auto flush = [&]() __attribute__((noinline)) {
+        const int nSpans = (int)(pNext - spans);
         if constexpr (kBlend == nullptr) {
             blend(ps, g, spans, nSpans, pl.dx[ATTR_R]);
         } else {
             kBlend(ps, g, spans, nSpans, pl.dx[ATTR_R]);
         }
-        nSpans = 0;
+        pNext = spans;
     };
     ForEachRow(ps, rows, [&](int y, int x0, int x1, float* at) __attribute__((always_inline)) {
         const float fx = (float)x0 + 0.5f - pl.x0, fy = (float)y + 0.5f - pl.y0;
         const float fRed = pl.base[ATTR_R] + pl.dx[ATTR_R] * fx + pl.dy[ATTR_R] * fy;
         if (std::isfinite(fRed)) {
-            spans[nSpans++] = GREYROWSPAN{y, x0, x1, fRed};
-            if (nSpans == kBatch) {
+            *pNext++ = GREYROWSPAN{y, x0, x1, fRed};
+            if (pNext == spans + kBatch) {
                 flush();
             }
         } else {
@@ -333,7 +336,7 @@ void ShadeGreyRows(const PIXELSTATE& ps, const ROWS& rowsIn, TEXSPANS& ts, const
             ShadeSpan(ps, ts, y, x0, x1, at, pl.dx);
         }
     });
-    if (nSpans > 0) {
+    if (pNext != spans) {
         flush();
     }
 }

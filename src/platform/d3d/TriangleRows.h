@@ -55,6 +55,11 @@ static_assert(ATTR_U / 4 == ATTR_V / 4, "the texture coordinates share a group")
 {
 #if defined(__SSE2__)
     static_assert(kPlaneWidth == 12, "three groups");
+    // Rows whose spans find what they read themselves (a grey's red, a texture's coordinates) read
+    // no group: the loops that walk them then spend nothing here on the row's offsets.
+    if (nGroups == 0) {
+        return;
+    }
     const __m128 vfx = _mm_set1_ps(fx), vfy = _mm_set1_ps(fy);
     auto group = [&](int i) { _mm_storeu_ps(at + i, GroupAt(pl, i, vfx, vfy)); };
     if (nGroups & 1) {
