@@ -1043,10 +1043,11 @@ struct TEXSPANS {
     double fRcpDU, fRcpDV;  // 1 / |nDU|, 1 / |nDV|; 0 for a step of 0
     bool bConstColor;  // the colours do not change along a row
     bool bConstSpec;   // the specular colour does not
-    bool bPow2;        // both sizes powers of two, both wrapped: wrapping is a mask
+    bool bPow2;        // both sizes powers of two, both wrapped, rows a power of two bytes apart: wrapping is a mask
     bool bEights;      // constant-colour spans of one depth go eight pixels at a time
     bool bFixedColor;  // the colours are the same all over the triangle: these
     bool bUnitU;       // u steps by one texel a pixel, either way
+    bool bSteepV;      // v steps by a quarter of a texel a pixel or more, either way
     uint32_t r, g, b, sr, sg, sb;
     // A texture wrapped by mask takes column (P << nColumnUp & nColumnKeep) >> nColumnDown of texel
     // position P (32.32): the column's bits at the top of the position, where wrapping is what
@@ -1054,6 +1055,8 @@ struct TEXSPANS {
     // texel wide has column 0 throughout: nothing is kept.
     int nColumnUp, nColumnDown;
     uint64_t nColumnKeep, nColumnStep;
+    // nDV moved up alike for a row (PIXELSTATE::nTexRowUp).
+    uint64_t nRowStep;
 #if defined(__SSE2__)
     uint64_t nSimdColors;  // the colours k was made for; none while bSimdMade is false
     bool bSimdMade;
@@ -1097,19 +1100,21 @@ inline void MakeTexSpans(const PIXELSTATE& ps, const float* base, const float* d
         pts->sg = ps.bSpecular ? Channel8(base[ATTR_SG]) : 0;
         pts->sb = ps.bSpecular ? Channel8(base[ATTR_SB]) : 0;
     }
-    // Begin found each size wrapped and a power of two.
-    pts->bPow2 = ps.bPow2U && ps.bPow2V;
+    // Begin found each size wrapped and a power of two, and a row's offset a shift of its index.
+    pts->bPow2 = ps.bPow2Rows;
     pts->nDU = TexelFixed(dx[ATTR_U] * ps.fTexW);
     pts->nDV = TexelFixed(dx[ATTR_V] * ps.fTexH);
     pts->fRcpDU = pts->nDU ? 1.0 / std::fabs((double)pts->nDU) : 0.0;
     pts->fRcpDV = pts->nDV ? 1.0 / std::fabs((double)pts->nDV) : 0.0;
     pts->bUnitU = pts->nDU == (int64_t)1 << 32 || pts->nDU == -((int64_t)1 << 32);
+    pts->bSteepV = pts->nDV >= (int64_t)1 << 30 || pts->nDV <= -((int64_t)1 << 30);
     // The same for every span of the triangle, found here once rather than for each.
     const int nBits = ps.nTexW > 0 ? std::countr_zero((unsigned)ps.nTexW) : 0;
     pts->nColumnUp = nBits ? 32 - nBits : 0;
     pts->nColumnDown = nBits ? 64 - nBits : 63;
     pts->nColumnKeep = nBits ? ~(uint64_t)0 : 0;
     pts->nColumnStep = ((uint64_t)pts->nDU << pts->nColumnUp) & pts->nColumnKeep;
+    pts->nRowStep = (uint64_t)pts->nDV << ps.nTexRowUp;
     pts->bEights = false;
 #if defined(__SSE2__)
     // With depth, only a span of one depth: stepping it is sequential float arithmetic.
@@ -1438,8 +1443,12 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
     const long lPitch = ps.lTargetPitch;
     const uint8_t* pTex = ps.pTex;
     const long lTexPitch = ps.lTexPitch;
-    // The same wrap-around sums as stepping pixel by pixel, from pixel i on as from the first.
-    if (nDV == 0 || KeepsTexel(nV, (int64_t)nDV, n)) {
+    // The same wrap-around sums as stepping pixel by pixel, from pixel i on as from the first. A
+    // depth-tested span of a few pixels whose v changes fast (a turned beam's, across it) seldom
+    // keeps to one texel row: it is walked by both positions without finding out, which would
+    // cost it about what the one row saves. Sprites drawn without depth, scaled down and turned,
+    // keep to one more often, and are tested.
+    if (nDV == 0 || ((!kFew || !kDepth || !ts.bSteepV) && KeepsTexel(nV, (int64_t)nDV, n))) {
         const uint16_t* pRow = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch);
         const int64_t nFirst = (nU >> 32) & nMaskU;
         if (!kFew && nDU == (uint64_t)1 << 32 && nFirst + n <= ps.nTexW) {
@@ -1484,17 +1493,22 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
         });
         return;
     }
-    uint64_t nAtU = (uint64_t)nU, nAtV = (uint64_t)nV;
+    // Both positions moved up (TEXSPANS::nColumnUp, PIXELSTATE::nTexRowUp): the column is one
+    // shift and the row's offset in bytes a shift and a mask, with no product by the pitch. Moved
+    // up with the sums, they are the same sums' bits.
+    const int nDown = ts.nColumnDown;
+    const uint64_t nTopU = ((uint64_t)nU << ts.nColumnUp) & ts.nColumnKeep, nStepU = ts.nColumnStep;
+    const uint64_t nTopV = (uint64_t)nV << ps.nTexRowUp, nStepV = ts.nRowStep, nRowKeep = ps.nTexRowKeep;
+    uint64_t nAtU = nTopU, nAtV = nTopV;
     auto next = [&]() __attribute__((always_inline)) {
-        const int t = reinterpret_cast<const uint16_t*>(pTex + (((int64_t)nAtV >> 32) & nMaskV) *
-                                                                   lTexPitch)[((int64_t)nAtU >> 32) & nMaskU];
-        nAtU += nDU;
-        nAtV += nDV;
+        const int t = reinterpret_cast<const uint16_t*>(pTex + ((nAtV >> 32) & nRowKeep))[nAtU >> nDown];
+        nAtU += nStepU;
+        nAtV += nStepV;
         return t;
     };
     ShadeGroups<kMode, kFew, kDepth, kPlain>(*ts.pK, pD, x, n, lPitch, pDepth, [&](int i) __attribute__((always_inline)) {
-        nAtU = (uint64_t)nU + (uint64_t)i * nDU;
-        nAtV = (uint64_t)nV + (uint64_t)i * nDV;
+        nAtU = nTopU + (uint64_t)i * nStepU;
+        nAtV = nTopV + (uint64_t)i * nStepV;
         return next;
     });
 }

@@ -86,6 +86,13 @@ struct PIXELSTATE {
     const uint32_t* pTexLut;  // ARGB of a 16-bit texel; null for 32-bit texels
     bool bWrapU, bWrapV;
     bool bPow2U, bPow2V;  // wrapped, and the size a power of two: wrapping is a mask
+    // Both sizes wrapped and powers of two, and the pitch a power of two whose bits and the rows'
+    // together fit in 32, as on every such texture: a row's offset is then its index moved up by
+    // the pitch's bits (nTexRowUp), a texel position moved up alike holding it in its upper half,
+    // where nTexRowKeep takes it out (ShadeRunWrapped). A texture otherwise takes the general rows.
+    bool bPow2Rows;
+    int nTexRowUp;
+    uint64_t nTexRowKeep;
     bool bKey;
     uint32_t dwKey, dwKeyMask;  // a texel t is discarded when (t & dwKeyMask) == dwKey
     // R, G, B of a 16-bit texel: the channel is (t >> shift) & (2^bits - 1), widened to 8 bits by

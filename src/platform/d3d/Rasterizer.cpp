@@ -501,6 +501,9 @@ HRESULT CRasterizer::BeginTexture(const DRAWSTATE& ds)
     ps.fTexW = ps.fTexH = 0.0f;
     ps.pTexLut = nullptr;
     ps.bWrapU = ps.bWrapV = ps.bPow2U = ps.bPow2V = false;
+    ps.bPow2Rows = false;
+    ps.nTexRowUp = 0;
+    ps.nTexRowKeep = 0;
     ps.bTexChannels = false;
     for (int i = 0; i < 3; i++) {
         ps.nTexShift[i] = ps.nTexBits[i] = 0;
@@ -525,6 +528,16 @@ HRESULT CRasterizer::BeginTexture(const DRAWSTATE& ds)
     ps.bWrapV = ts[D3DTSS_ADDRESSV] != D3DTADDRESS_CLAMP;
     ps.bPow2U = ps.bWrapU && (ps.nTexW & (ps.nTexW - 1)) == 0;
     ps.bPow2V = ps.bWrapV && (ps.nTexH & (ps.nTexH - 1)) == 0;
+    // A texture's rows are a power of two bytes apart where its width is a power of two; that is
+    // looked at rather than assumed.
+    if (ps.bPow2U && ps.bPow2V && ps.lTexPitch > 0 && (ps.lTexPitch & (ps.lTexPitch - 1)) == 0) {
+        const int nPitchBits = std::countr_zero((unsigned long)ps.lTexPitch);
+        if (nPitchBits + std::countr_zero((unsigned)ps.nTexH) <= 32) {
+            ps.bPow2Rows = true;
+            ps.nTexRowUp = nPitchBits;
+            ps.nTexRowKeep = (uint64_t)(ps.nTexH - 1) << nPitchBits;
+        }
+    }
     if (ps.nTexBpp == 2) {
         const DDPIXELFORMAT& pf = pTex->Format();
         TEXFORMAT& f = m_texFormat;
