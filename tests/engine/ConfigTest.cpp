@@ -459,6 +459,8 @@ TEST_F(ConfigScreenTest, AFailedWriteIsSaidOnceOverAndKeepsTheOldFile) {
     EXPECT_FALSE(HelpShows("exit_info"));
     EXPECT_EQ(ReadFile("GameData/Config.dat"), old);
     EXPECT_FALSE(std::filesystem::exists("GameData/Config.dat.new"));
+    // Held, or a quick disk could finish the write within the press's two frames.
+    g_Config.GetWriter().Hold();
     Tap(VK_RETURN);
     EXPECT_EQ(g_Config.IsDone(), 0) << "left before the write was over";
     FinishWrite();
