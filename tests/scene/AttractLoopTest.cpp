@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "headless/AttractGame.h"
+#include "scene/Loading.h"
 #include "scene/ProgramRun.h"
 
 namespace {
@@ -37,6 +38,10 @@ public:
 protected:
     void OnLoopEnd(const ATTRACTLOOP&) override
     {
+        // The loading thread has just begun to let go of the demo's stage: read mid-way, each pass
+        // would catch it at another point.
+        if (const CLoading* pLoader = GetLoader())
+            pLoader->WaitForEnd(INFINITE);
         m_PassHeap.push_back(ReadHeapInUse());
         m_PassFiles.push_back(ReadOpenFiles());
         if (GetLoops().size() != kPasses)
