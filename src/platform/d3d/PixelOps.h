@@ -376,6 +376,19 @@ inline bool KeepsTexel(int64_t P, int64_t D, int n)
     return (P >> 32) == (nLast >> 32);
 }
 
+// Whether n pixels from texel position nU stepping by nDU take columns c, c + 1, ... c + n - 1 of a
+// row nW texels wide, c = nU >> 32. A step between half a texel and two takes one or two columns at
+// a time, or none or one: the last column n - 1 past the first says every step took one. A sprite
+// drawn a pixel wider or narrower than its texture steps so, and within a span mostly keeps to it.
+inline bool TexelsSideBySide(int64_t nU, int64_t nDU, int n, int nW)
+{
+    const int64_t nFirst = nU >> 32;
+    if (nDU < ((int64_t)1 << 31) || nDU >= ((int64_t)2 << 32) || nFirst < 0 || nFirst + n > nW || n <= 0) {
+        return false;
+    }
+    return ((nU + (int64_t)(n - 1) * nDU) >> 32) == nFirst + n - 1;
+}
+
 // The raw texels of n pixels from texel position (nU, nV) stepping by (nDU, nDV), by the general
 // fetch rule. A run that lies within one texture row is returned in place; others are gathered
 // into pBuf. bInside: every position lies inside the texture, where wrapping and clamping leave
@@ -390,8 +403,8 @@ inline const uint16_t* TexelRun(const PIXELSTATE& ps, int64_t nU, int64_t nV, in
         const int ty = bPow2V ? (int)((nV >> 32) & nMaskV) : WrapTexel(nV, ps.nTexH, ps.bWrapV);
         const uint16_t* pRow = reinterpret_cast<const uint16_t*>(ps.pTex + (long)ty * ps.lTexPitch);
         const int64_t nFirst = nU >> 32;
-        // One texel per pixel inside the row: wrapping and clamping leave every index as it is.
-        if (nDU == (int64_t)1 << 32 && nFirst >= 0 && nFirst + n <= ps.nTexW) {
+        // Texels side by side inside the row: wrapping and clamping leave every index as it is.
+        if (TexelsSideBySide(nU, nDU, n, ps.nTexW)) {
             return pRow + nFirst;
         }
         if (bInside) {
@@ -877,14 +890,10 @@ template <class F>
     }
 }
 
-// Eight textured pixels dst from their raw texels; with bDepth, zBuf holds the depth buffer's
-// values, z the span's depth. A keyed texel leaves its pixel and depth alone, as does a failed
-// depth test.
-template <int kMode>
-[[gnu::always_inline]] inline void TexEight(const SPANSIMD& k, __m128i& dst, __m128i& zBuf, __m128i raw, __m128i z,
-                                            bool bDepth)
+// The lanes of eight textured pixels that are drawn: not keyed, and (bDepth) passing the depth
+// test of z against zBuf, which then takes z in them.
+[[gnu::always_inline]] inline __m128i PassEight(const SPANSIMD& k, __m128i& zBuf, __m128i raw, __m128i z, bool bDepth)
 {
-    __m128i out = ShadeEight<kMode>(k, raw, dst);
     __m128i pass = _mm_set1_epi16(-1);
     if (k.bKey) {
         pass = _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(raw, k.keyMask), k.key), pass);
@@ -893,6 +902,18 @@ template <int kMode>
         pass = _mm_and_si128(pass, DepthPass8(k.dwZFunc, z, zBuf));
         zBuf = Select8(pass, z, zBuf);
     }
+    return pass;
+}
+
+// Eight textured pixels dst from their raw texels; with bDepth, zBuf holds the depth buffer's
+// values, z the span's depth. A keyed texel leaves its pixel and depth alone, as does a failed
+// depth test.
+template <int kMode>
+[[gnu::always_inline]] inline void TexEight(const SPANSIMD& k, __m128i& dst, __m128i& zBuf, __m128i raw, __m128i z,
+                                            bool bDepth)
+{
+    __m128i out = ShadeEight<kMode>(k, raw, dst);
+    const __m128i pass = PassEight(k, zBuf, raw, z, bDepth);
     if (k.bKey || bDepth) {
         out = Select8(pass, out, dst);
     }
@@ -1000,6 +1021,43 @@ inline void ShadeFewConst(const PIXELSTATE& ps, const SPANSIMD& k, uint16_t* pD,
 #endif
 
 #if defined(__SSE2__)
+// n pixels from pD (and pZ, null without depth) on, all at depth z16, whose texels are those from
+// pIn on, side by side. With bRoom the target row and the texels hold eight from the last group's
+// first on. bBlackKept: a texel of 0 leaves its pixel as it is, so a group of eight such changes
+// at most its depths.
+template <int kMode>
+inline void ShadeInPlace(const SPANSIMD& k, uint16_t* pD, uint16_t* pZ, uint16_t z16, int n, const uint16_t* pIn,
+                         bool bRoom, bool bBlackKept)
+{
+    const __m128i z = _mm_set1_epi16((short)z16), zero = _mm_setzero_si128();
+    int i = 0;
+    for (; bBlackKept && i + 8 <= n; i += 8) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pIn + i));
+        __m128i zBuf = pZ ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pZ + i)) : zero;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(raw, zero)) == 0xFFFF) {
+            if (pZ && k.bZWrite) {
+                PassEight(k, zBuf, raw, z, true);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pZ + i), zBuf);
+            }
+            continue;
+        }
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pD + i));
+        TexEight<kMode>(k, d, zBuf, raw, z, pZ != nullptr);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pD + i), d);
+        if (pZ && k.bZWrite) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pZ + i), zBuf);
+        }
+    }
+    ByEights(
+        pD + i, pZ ? pZ + i : nullptr, pIn + i, n - i, k.bZWrite,
+        [&](__m128i& d, __m128i& zBuf, __m128i raw) __attribute__((always_inline)) {
+            TexEight<kMode>(k, d, zBuf, raw, z, pZ != nullptr);
+        },
+        bRoom);
+}
+#endif
+
+#if defined(__SSE2__)
 // n pixels from pD (and pZ, null without depth) on, all at depth z16, whose texels lie in texture
 // row pRow at columns (nU >> 32) & nMask, nU stepping by nDU: eight at a time, the texels gathered
 // straight into the lanes. The lanes past the last pixel take its texel again, which lies in the
@@ -1068,6 +1126,7 @@ struct TEXSPANS {
     int nMode;
     bool bNothing;
     bool bBounds;
+    bool bBlackKept;  // a texel whose word is 0 leaves its pixel as it was (its depth aside)
 #endif
 };
 
@@ -1302,6 +1361,7 @@ inline void MakeFixedSpans(const PIXELSTATE& ps, FIXEDCOLOURS* pLast, TEXSPANS* 
     const bool bBlackKeeps = BlackKeepsTarget(ps.nFastPath);
     pts->bNothing = bBlackKeeps && ps.bSkipBlack && bNoSpecular && (r | g | b) == 0;
     pts->bBounds = bBlackKeeps && ps.pBounds && bNoSpecular;
+    pts->bBlackKept = bBlackKeeps && bNoSpecular && ps.pTex != reinterpret_cast<const uint8_t*>(ps.pTarget);
 }
 
 // The depths a test passes at one depth throughout, as a range that may wrap around: those d with
@@ -1451,7 +1511,9 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
     if (nDV == 0 || ((!kFew || !kDepth || !ts.bSteepV) && KeepsTexel(nV, (int64_t)nDV, n))) {
         const uint16_t* pRow = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch);
         const int64_t nFirst = (nU >> 32) & nMaskU;
-        if (!kFew && nDU == (uint64_t)1 << 32 && nFirst + n <= ps.nTexW) {
+        // Wrapping by mask moves every column of the row by whole widths of the texture alike.
+        const int64_t nInRow = (int64_t)((uint64_t)nFirst << 32 | (nU & 0xFFFFFFFFu));
+        if (!kFew && TexelsSideBySide(nInRow, (int64_t)nDU, n, ps.nTexW)) {
             const uint16_t* pIn = pRow + nFirst;
             if (n >= 8) {
                 // Every group's eight texels and pixels lie inside the span, so inside the texture
@@ -1812,7 +1874,17 @@ inline void ShadeFixedSpan(const PIXELSTATE& ps, const TEXSPANS& ts, int y, int 
     if ((bInside || ts.bPow2) && (nDV == 0 || KeepsTexel(nV, nDV, m))) {
         const int64_t nMaskU = ts.bPow2 ? ps.nTexW - 1 : ~(int64_t)0, nMaskV = ts.bPow2 ? ps.nTexH - 1 : ~(int64_t)0;
         const uint16_t* pRow = reinterpret_cast<const uint16_t*>(ps.pTex + ((nV >> 32) & nMaskV) * ps.lTexPitch);
-        ShadeRunInRow<kMode>(*ts.pK, pD, pZ, z16, m, pRow, nU, nDU, nMaskU, x + (m + 7) / 8 * 8 <= ps.lTargetPitch);
+        const bool bRoom = x + (m + 7) / 8 * 8 <= ps.lTargetPitch;
+        // The texels side by side within the row (a sprite at about its own size, a message's
+        // text): read in place, eight at a time, where the last group may read past the span only
+        // if the texture row still holds them.
+        const int64_t nFirst = nU >> 32;
+        if (TexelsSideBySide(nU, nDU, m, ps.nTexW)) {
+            const bool bTexRoom = nFirst + (m + 7) / 8 * 8 <= ps.nTexW;
+            ShadeInPlace<kMode>(*ts.pK, pD, pZ, z16, m, pRow + nFirst, bRoom && bTexRoom, ts.bBlackKept);
+            return;
+        }
+        ShadeRunInRow<kMode>(*ts.pK, pD, pZ, z16, m, pRow, nU, nDU, nMaskU, bRoom);
     } else if (m <= 8) {
         ShadeFewConst<kMode>(ps, *ts.pK, pD, pZ, z16, m, nU, nV, nDU, nDV, bInside, x + 8 <= ps.lTargetPitch);
     } else {

@@ -351,7 +351,10 @@ HRESULT CDDSurface::BltSurfaceRect(const RECT& rcDest, IDirectDrawSurface7* lpSr
     MarkWritten();
     pSrc->ResolveFill();
     OwnPixels();
-    ResolveFillFor(job.nClipL, job.nClipT, job.nClipR, job.nClipB, !job.bKeySrc);
+    // A keyed source without a pixel of its key covers the whole rectangle: the fill under it is
+    // dropped, not done.
+    ResolveFillFor(job.nClipL, job.nClipT, job.nClipR, job.nClipB,
+                   !job.bKeySrc || pSrc->IsOpaqueFor(job.dwKeyLow, job.dwKeyHigh));
     if (pSrc == this) {
         // Reading and writing one plane: read from a snapshot of the source rectangle.
         const int nBpp = BytesPerPixel(m_eKind);
