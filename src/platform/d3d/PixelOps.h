@@ -1511,9 +1511,7 @@ template <int kMode, bool kFew, bool kDepth, bool kPlain = false>
     if (nDV == 0 || ((!kFew || !kDepth || !ts.bSteepV) && KeepsTexel(nV, (int64_t)nDV, n))) {
         const uint16_t* pRow = reinterpret_cast<const uint16_t*>(pTex + ((nV >> 32) & nMaskV) * lTexPitch);
         const int64_t nFirst = (nU >> 32) & nMaskU;
-        // Wrapping by mask moves every column of the row by whole widths of the texture alike.
-        const int64_t nInRow = (int64_t)((uint64_t)nFirst << 32 | (nU & 0xFFFFFFFFu));
-        if (!kFew && TexelsSideBySide(nInRow, (int64_t)nDU, n, ps.nTexW)) {
+        if (!kFew && nDU == (uint64_t)1 << 32 && nFirst + n <= ps.nTexW) {
             const uint16_t* pIn = pRow + nFirst;
             if (n >= 8) {
                 // Every group's eight texels and pixels lie inside the span, so inside the texture
