@@ -403,8 +403,8 @@ inline const uint16_t* TexelRun(const PIXELSTATE& ps, int64_t nU, int64_t nV, in
         const int ty = bPow2V ? (int)((nV >> 32) & nMaskV) : WrapTexel(nV, ps.nTexH, ps.bWrapV);
         const uint16_t* pRow = reinterpret_cast<const uint16_t*>(ps.pTex + (long)ty * ps.lTexPitch);
         const int64_t nFirst = nU >> 32;
-        // Texels side by side inside the row: wrapping and clamping leave every index as it is.
-        if (TexelsSideBySide(nU, nDU, n, ps.nTexW)) {
+        // One texel per pixel inside the row: wrapping and clamping leave every index as it is.
+        if (nDU == (int64_t)1 << 32 && nFirst >= 0 && nFirst + n <= ps.nTexW) {
             return pRow + nFirst;
         }
         if (bInside) {

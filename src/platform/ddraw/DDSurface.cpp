@@ -352,9 +352,11 @@ HRESULT CDDSurface::BltSurfaceRect(const RECT& rcDest, IDirectDrawSurface7* lpSr
     pSrc->ResolveFill();
     OwnPixels();
     // A keyed source without a pixel of its key covers the whole rectangle: the fill under it is
-    // dropped, not done.
+    // dropped, not done. Only for a key within the pixels' bits, which every keyed copy reads alike
+    // (the fast copies of one key of two-byte pixels take its low 16 bits alone).
+    const bool bKeyFits = BytesPerPixel(pSrc->m_eKind) == 4 || job.dwKeyHigh <= 0xFFFFu;
     ResolveFillFor(job.nClipL, job.nClipT, job.nClipR, job.nClipB,
-                   !job.bKeySrc || pSrc->IsOpaqueFor(job.dwKeyLow, job.dwKeyHigh));
+                   !job.bKeySrc || (bKeyFits && pSrc->IsOpaqueFor(job.dwKeyLow, job.dwKeyHigh)));
     if (pSrc == this) {
         // Reading and writing one plane: read from a snapshot of the source rectangle.
         const int nBpp = BytesPerPixel(m_eKind);

@@ -376,6 +376,12 @@ TEST_F(DeferredClearTest, SceneEndsTheSameWhetherClearsWaitOrNot)
     IDirectDrawSurface7* pPicture = Made(MakeSurface(m_pDD, 200, 120));
     IDirectDrawSurface7* pOther = Made(MakeSurface(m_pDD, 640, 480));
     IDirectDrawSurface7* pTile = Made(MakeSurface(m_pDD, 64, 20));
+    IDirectDrawSurface7* pZeros = Made(MakeSurface(m_pDD, 40, 30));
+    for (int yy = 0; yy < 30; yy++) {
+        for (int xx = 0; xx < 40; xx++) {
+            Row16(pZeros, yy)[xx] = xx < 20 ? 0 : (uint16_t)(0x8000 + xx + yy);
+        }
+    }
     DDCOLORKEY ck = {0x07E0, 0x07E0};
     pTile->SetColorKey(DDCKEY_SRCBLT, &ck);
     std::vector<std::vector<uint16_t>> results[2];
@@ -413,7 +419,7 @@ TEST_F(DeferredClearTest, SceneEndsTheSameWhetherClearsWaitOrNot)
             if (step % 25 == 24) {
                 snapshot();
             }
-            const int nOp = (int)(Rand(&seed) % 11);
+            const int nOp = (int)(Rand(&seed) % 12);
             const float x = (float)(Rand(&seed) % 700) - 30.0f, y = (float)(Rand(&seed) % 540) - 30.0f;
             const float w = (float)(Rand(&seed) % 300 + 1), h = (float)(Rand(&seed) % 200 + 1);
             if (nOp == 0) {
@@ -493,6 +499,22 @@ TEST_F(DeferredClearTest, SceneEndsTheSameWhetherClearsWaitOrNot)
                 rc.right = rc.left + 1;
                 rc.bottom = rc.top + 1;
                 pTile->Blt(bKeyPixel ? &rc : nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+                lookAt();
+            } else if (nOp == 11) {
+                // A key wider than the pixels (0x10000) on a source with pixels of 0: at its own
+                // size twice, which derives its key spans, then mirrored onto a clear that waits.
+                DDBLTFX fx = {};
+                fx.dwSize = sizeof(fx);
+                fx.ddckSrcColorkey = DDCOLORKEY{0x10000, 0x10000};
+                RECT rc = {(LONG)x, (LONG)y, (LONG)x + 40, (LONG)y + 30};
+                for (int i = 0; i < 2; i++) {
+                    pOther->Blt(&rc, pZeros, nullptr, DDBLT_KEYSRCOVERRIDE | DDBLT_WAIT, &fx);
+                }
+                D3DRECT rcClear = {rc.left, rc.top, rc.right, rc.bottom};
+                ASSERT_EQ(m_pDev->Clear(1, &rcClear, D3DCLEAR_TARGET, Rand(&seed) | 0xFF000000u, 1.0f, 0), D3D_OK);
+                lookAt();
+                fx.dwDDFX = DDBLTFX_MIRRORLEFTRIGHT;
+                m_pBack->Blt(&rc, pZeros, nullptr, DDBLT_KEYSRCOVERRIDE | DDBLT_DDFX | DDBLT_WAIT, &fx);
                 lookAt();
             } else if (nOp == 8) {
                 // The target copied out while a copy onto it may wait, and later written.
