@@ -218,6 +218,8 @@ std::vector<double> Ride(int nLastTick, bool bStopAtWarning, bool* pbWarned = nu
                          double* pfCpuMs = nullptr, std::vector<int>* pScreens = nullptr)
 {
     CHostHeadless host;
+    // Frames are shown as the window shows them, copied as they are presented and not kept.
+    host.SetKeepsFrames(false);
     CRiderGame game(host, nLastTick, bStopAtWarning, nCpuFrom);
     RunProgram(host, game);
     if (pbWarned)

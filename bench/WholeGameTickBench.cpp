@@ -411,6 +411,8 @@ bool PlayTimedGame(const PERFFILTER& filter, std::vector<TICKCOST>* pTicks, int*
 {
     const CFixedLooks looks;
     CHostHeadless host;
+    // Frames are shown as the window shows them, copied as they are presented and not kept.
+    host.SetKeepsFrames(false);
     CTickTimedRun game(host, filter);
     WHOLEGAMEEND end;
     const bool bWhole = PlayWholeGame(host, game, kWholeGameMaxTicks, &end);
@@ -539,6 +541,7 @@ bool PlayFades(bool bProvisional, const PERFFILTER& filter, std::vector<TICKCOST
     const CFixedLooks looks;
     CHostHeadless host;
     host.SetQuiet(true);
+    host.SetKeepsFrames(false);
     CTickTimedRun game(host, filter, true);
     game.m_bGoOnAfterGameOver = true;
     game.m_bWatchReplay = !bProvisional;

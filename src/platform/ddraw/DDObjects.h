@@ -121,6 +121,9 @@ public:
     // Before the pixels are handed out for writing (lock, device context): a primary whose buffer
     // the host keeps as its last frame moves to a copy, so that frame stays as presented.
     void TakeOwnBuffer();
+    // Whether this surface's buffer is shared with the primary alone, which showed it and which
+    // nothing has kept since (see TakeOwnBuffer).
+    bool SharedWithPrimaryAlone();
     // Before any write of the pixels: a buffer shared with another surface, since a blit of one
     // whole surface onto the other handed it over instead of copying it, is left to the other.
     void OwnPixels()
@@ -263,6 +266,8 @@ public:
     int ModeHeight() const { return m_nModeHeight; }
     // Called by a primary surface as it goes, so that a new one may be made.
     void ForgetPrimary(CDDSurface* pSurface);
+    // The primary surface made of this object, if any.
+    CDDSurface* Primary() const { return m_pPrimary.load(); }
 
 private:
     ~CDirectDraw() override = default;

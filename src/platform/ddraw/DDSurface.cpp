@@ -1044,6 +1044,16 @@ void CDDSurface::NotifyChanged()
     }
 }
 
+bool CDDSurface::SharedWithPrimaryAlone()
+{
+    CDDSurface* pPrimary = m_pDD ? m_pDD->Primary() : nullptr;
+    if (IsPrimary() || !pPrimary || m_pBits.use_count() != 2) {
+        return false;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(pPrimary->m_fillLock);
+    return pPrimary->m_pBits == m_pBits && pPrimary->m_nLocks == 0 && !pPrimary->m_bDCOut;
+}
+
 void CDDSurface::TakeOwnBuffer()
 {
     // With a lock or a context already out, their pointers must stay valid.
@@ -1051,6 +1061,15 @@ void CDDSurface::TakeOwnBuffer()
         return;
     }
     m_bShared = false;
+    // A frame that the host copied as it was shown, and that nothing else kept, is the primary's
+    // alone, which nothing reads between presents: the back buffer goes on drawing into it, whose
+    // memory is still in the cache, rather than into a spare that every other frame draws into.
+    // The primary then shows the frame being drawn until the next present, as a window's screen
+    // does; a write to the primary itself still moves it to a copy of its own. No spare is needed.
+    if (SharedWithPrimaryAlone()) {
+        m_pSpare.reset();
+        return;
+    }
     const std::lock_guard<std::recursive_mutex> lock(m_fillLock);
     const size_t nBytes = (size_t)m_lPitch * m_nHeight;
     std::shared_ptr<uint8_t[]> pOwn;

@@ -322,7 +322,11 @@ bool CHostHeadless::Present(const uint16_t* pPixels, int nPitchBytes, int w, int
 
 bool CHostHeadless::PresentBuffer(const std::shared_ptr<const uint8_t[]>& pBuffer, int nPitchBytes, int w, int h) {
     if (!pBuffer || w <= 0 || h <= 0 || nPitchBytes < w * 2) return false;
-    m_pKeptFrame = pBuffer;
+    // A screenshot due now reads it, kept or not.
+    if (m_bKeepsFrames || !m_strPendingShot.empty())
+        m_pKeptFrame = pBuffer;
+    else
+        m_pKeptFrame.reset();
     m_nKeptPitch = nPitchBytes;
     FramePresented(w, h);
     return true;

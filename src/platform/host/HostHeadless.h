@@ -145,6 +145,9 @@ public:
 
     // ---- Behaviour ----
     void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }          // no copies on stderr
+    // Whether a presented frame is kept for GetLastFrame (by default) or, as the window host does,
+    // only looked at as it is presented: then GetLastFrame holds the last screenshot's frame.
+    void SetKeepsFrames(bool bKeeps) { m_bKeepsFrames = bKeeps; }
     void SetEchoDebug(bool bEcho) { m_bEchoDebug = bEcho; }    // debug output copied to stderr
     void SetFailCreateWindow(bool bFail) { m_bFailCreate = bFail; }
     // Message boxes drawn in the dialog window and run to their answer, as the window host does,
@@ -214,6 +217,7 @@ private:
     int m_nDialogPresents = 0;
     bool m_bDrawMessageBoxes = false;
     bool m_bQuiet = false;
+    bool m_bKeepsFrames = true;
     bool m_bEchoDebug = true;
     bool m_bFailCreate = false;
 

@@ -103,3 +103,37 @@ TEST_F(PresentTest, TheLastFrameOutlivesThePrimary)
     m_pPrimary = nullptr;
     EXPECT_EQ(m_Host.GetLastFrame(), frame);
 }
+
+TEST_F(PresentTest, AFrameNotKeptLeavesTheBackBufferInItsOwnMemory)
+{
+    // As the window host does: the frame is looked at as it is presented, then let go. The back
+    // buffer then draws every frame into the same memory, and the primary shows it until a write
+    // of its own moves it to a copy.
+    m_Host.SetKeepsFrames(false);
+    PresentFrame(1);
+    const uint16_t* pFirst = Row16(m_pBack, 0);
+    PresentFrame(2);
+    EXPECT_EQ(Row16(m_pBack, 0), pFirst);
+    PresentFrame(3);
+    EXPECT_EQ(Row16(m_pBack, 0), pFirst);
+    EXPECT_EQ(m_Host.GetPresentCount(), 3);
+
+    const std::vector<uint16_t> fourth = PresentFrame(4);
+    DDSURFACEDESC2 desc = {};
+    desc.dwSize = sizeof(desc);
+    ASSERT_EQ(m_pPrimary->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_NE(desc.lpSurface, static_cast<const void*>(pFirst));
+    EXPECT_EQ(static_cast<uint16_t*>(desc.lpSurface)[641], fourth[641]);
+    static_cast<uint16_t*>(desc.lpSurface)[641] = 0xFFFF;
+    ASSERT_EQ(m_pPrimary->Unlock(nullptr), DD_OK);
+    EXPECT_EQ(Row16(m_pBack, 1)[1], fourth[641]);
+    EXPECT_EQ(Row16(m_pBack, 0), pFirst);
+
+    // A host that keeps its frames again gets the one presented, whatever the back buffer draws next.
+    m_Host.SetKeepsFrames(true);
+    PresentFrame(5);
+    PresentFrame(6);
+    const std::vector<uint16_t> seventh = PresentFrame(7);
+    Row16(m_pBack, 0)[0] = 0x4321;
+    EXPECT_EQ(m_Host.GetLastFrame(), seventh);
+}
