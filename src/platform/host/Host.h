@@ -105,9 +105,10 @@ public:
 
     // The frame as it stands on the primary surface (RGB565, pitch in bytes).
     virtual bool Present(const uint16_t* pPixels, int nPitchBytes, int w, int h) = 0;
-    // The same, from the primary's own buffer, which a host may keep rather than copy: the owner
-    // writes the buffer again only in the blit or fill that presents it next, and moves to a copy
-    // of its own before any other write. By default the pixels are presented (copied) at once.
+    // The same, from the primary's own buffer, which a host may keep rather than copy: while the
+    // host holds it, the owner writes the buffer again only in the blit or fill that presents it
+    // next, and moves to a copy of its own before any other write. By default the pixels are
+    // presented (copied) at once and nothing is held: the back buffer may then draw into it again.
     virtual bool PresentBuffer(const std::shared_ptr<const uint8_t[]>& pBuffer, int nPitchBytes, int w, int h)
     {
         return Present(reinterpret_cast<const uint16_t*>(pBuffer.get()), nPitchBytes, w, h);
