@@ -55,7 +55,8 @@ struct UVPAIR {
 // TexelFixedPair makes it whatever the other pair holds, so a row with one span only takes its own.
 [[gnu::always_inline]] inline void SpanTexels(const UVPAIR& p, int y, int xa, int xb, WRAPSPAN* pA, WRAPSPAN* pB)
 {
-    const __m128 t = PairTexelsAt(p, y, _mm_setr_epi32(xa, xa, xb, xb));
+    const __m128i x = _mm_unpacklo_epi32(_mm_cvtsi32_si128(xa), _mm_cvtsi32_si128(xb));
+    const __m128 t = PairTexelsAt(p, y, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 1, 0, 0)));
     // TexelFixedPair of both pairs, the one truncation of all four lanes tested at once.
     const __m128 abs = _mm_andnot_ps(p.sign, t);
     const __m128 in = _mm_and_ps(_mm_cmpge_ps(abs, p.tiny), _mm_cmplt_ps(abs, p.huge));
@@ -79,6 +80,152 @@ template <int kMode, bool kDepth, bool kPlain>
 {
     ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsA, y, a.x0, a.x1, a.nU, a.nV, pRange);
     ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, tsB, y, b.x0, b.x1, b.nU, b.nV, pRange);
+}
+
+// Whether the rows of ShadeBesideHeld's two triangles (tsA the held one's) may be shaded by
+// ShadeHeldFirst, whatever their spans: either may share a group with the other (PairsMeet), so
+// that neither skips a black texel row, the texture is wider than a texel (TEXSPANS::nColumnKeep
+// keeps every bit), and a span's last texel position, at most seven steps of v from its first,
+// cannot run past what 64 bits hold, a first position being under 2^62 either way (TexelFixed):
+// KeepsTexel then needs no test of that.
+[[maybe_unused]] static bool MeetsHeldFirst(const TEXSPANS& tsA, const TEXSPANS& tsB)
+{
+    auto small = [](int64_t nDV) { return nDV > -((int64_t)1 << 59) && nDV < ((int64_t)1 << 59); };
+    return PairsMeet(tsA, tsB) && PairsMeet(tsB, tsA) && tsA.nColumnKeep == ~(uint64_t)0 && small(tsA.nDV) &&
+           small(tsB.nDV);
+}
+
+// What ShadeHeldFirst reads on every row of ShadeBesideHeld's two triangles (A the held one), found
+// once for the two: the pixel state's and both triangles' constants, with the column and row steps
+// moved up (TEXSPANS::nColumnUp, PIXELSTATE::nTexRowUp). A copy the row loop keeps stays in
+// registers or on its stack; read through the pixel state and the constants, each was read again,
+// and some worked out again, on every row after the store to the target, which may have written
+// anything.
+struct MEETWALK {
+    const uint8_t* pTex;
+    long lTexPitch;
+    int64_t nMaskV;
+    uint64_t nRowKeep;
+    int nRowUp;
+    int nColumnUp, nColumnDown;
+    int64_t nDVA, nDVB;
+    uint64_t nStepUA, nStepUB, nStepVA, nStepVB;
+    uint16_t* pTarget;
+    long lTargetPitch;
+    uint16_t* pZ;
+    long lZPitch;
+    const SPANSIMD* pK;
+    int nMost;  // the most pixels of a row shaded at once: kFewPixels, or 0 where MeetsHeldFirst refused
+};
+
+[[maybe_unused]] static MEETWALK MeetWalk(const PIXELSTATE& ps, const TEXSPANS& tsA, const TEXSPANS& tsB)
+{
+    const int nMost = MeetsHeldFirst(tsA, tsB) ? kFewPixels : 0;
+    return MEETWALK{ps.pTex,          ps.lTexPitch,  ps.nTexH - 1,    ps.nTexRowKeep,  ps.nTexRowUp,
+                    tsA.nColumnUp,    tsA.nColumnDown, tsA.nDV,       tsB.nDV,         tsA.nColumnStep,
+                    tsB.nColumnStep,  tsA.nRowStep,    tsB.nRowStep,  ps.pTarget,      ps.lTargetPitch,
+                    ps.pZ,            ps.lZPitch,      tsB.pK,        nMost};
+}
+
+// The raw texels of a group whose first kLeft lanes (0 to 8) are left()'s and the rest right()'s,
+// as GatherMeetingLanes puts them: past a span the lanes go on along it, which by mask finds a
+// texel there too, and their pixels are left as they were.
+template <int kLeft, class L, class R>
+[[gnu::always_inline]] inline __m128i GatherHeldFirstLanes(L& left, R& right)
+{
+    int i = 0;
+    return GatherLanes<8>([&]() __attribute__((always_inline)) { return i++ < kLeft ? left() : right(); });
+}
+
+// GatherHeldFirstLanes of nL left lanes.
+template <class L, class R>
+[[gnu::always_inline]] inline __m128i GatherHeldFirst(int nL, L& left, R& right)
+{
+    switch (nL) {
+    case 0: return GatherHeldFirstLanes<0>(left, right);
+    case 1: return GatherHeldFirstLanes<1>(left, right);
+    case 2: return GatherHeldFirstLanes<2>(left, right);
+    case 3: return GatherHeldFirstLanes<3>(left, right);
+    case 4: return GatherHeldFirstLanes<4>(left, right);
+    case 5: return GatherHeldFirstLanes<5>(left, right);
+    case 6: return GatherHeldFirstLanes<6>(left, right);
+    case 7: return GatherHeldFirstLanes<7>(left, right);
+    default: return GatherHeldFirstLanes<8>(left, right);
+    }
+}
+
+// Spans a (the held triangle's) and b of row y of ShadeBesideHeld's, where the row has one of them
+// only or b begins where a ends, and eight pixels or fewer in all: shaded in one group, as
+// ShadeWrappedPair or ShadeWrappedSpan shades them, the same texels in the same lanes of the same
+// group. Nearly every row of a beam's segment is such, and is shaded without the tests and the
+// reading again of constants of the rows that are not. w: MeetWalk of the two, which lets no row
+// through where MeetsHeldFirst refused. Whether they were shaded.
+template <int kMode, bool kDepth, bool kPlain>
+[[gnu::always_inline]] inline bool ShadeHeldFirst(const MEETWALK& w, const WRAPSPAN& a, const WRAPSPAN& b, int y,
+                                                  const DEPTHRANGE* pRange)
+{
+    const int nA = a.x1 - a.x0, nB = b.x1 - b.x0;
+    // The row has pixels: a alone where b has none, b alone where a has none.
+    int x = a.x0, n = nA + nB, nL = nA;
+    if (nB <= 0) {
+        n = nA, nL = kFewPixels;
+    } else if (nA <= 0) {
+        x = b.x0, n = nB, nL = 0;
+    } else if (a.x1 != b.x0) {
+        return false;
+    }
+    if (n > w.nMost) {
+        return false;
+    }
+    // KeepsTexel of both at once, each last position having its first's integer part; a span that
+    // is not there takes no step.
+    const int64_t nLastA = a.nV + (int64_t)(std::max(nA, 1) - 1) * w.nDVA;
+    const int64_t nLastB = b.nV + (int64_t)(std::max(nB, 1) - 1) * w.nDVB;
+    const bool bKeep = (((uint64_t)(a.nV ^ nLastA) | (uint64_t)(b.nV ^ nLastB)) >> 32) == 0;
+    const int nDown = w.nColumnDown;
+    uint64_t nAtA = (uint64_t)a.nU << w.nColumnUp;
+    uint64_t nAtB = (uint64_t)b.nU << w.nColumnUp;
+    __m128i raw;
+    if (bKeep) {
+        auto row = [&w](int64_t nV) __attribute__((always_inline)) {
+            return reinterpret_cast<const uint16_t*>(w.pTex + ((nV >> 32) & w.nMaskV) * w.lTexPitch);
+        };
+        const uint16_t* pRowA = row(a.nV);
+        const uint16_t* pRowB = row(b.nV);
+        auto left = [&]() __attribute__((always_inline)) {
+            const int t = pRowA[nAtA >> nDown];
+            nAtA += w.nStepUA;
+            return t;
+        };
+        auto right = [&]() __attribute__((always_inline)) {
+            const int t = pRowB[nAtB >> nDown];
+            nAtB += w.nStepUB;
+            return t;
+        };
+        raw = GatherHeldFirst(nL, left, right);
+    } else {
+        uint64_t nAtVA = (uint64_t)a.nV << w.nRowUp, nAtVB = (uint64_t)b.nV << w.nRowUp;
+        auto left = [&]() __attribute__((always_inline)) {
+            const int t = reinterpret_cast<const uint16_t*>(w.pTex + ((nAtVA >> 32) & w.nRowKeep))[nAtA >> nDown];
+            nAtA += w.nStepUA;
+            nAtVA += w.nStepVA;
+            return t;
+        };
+        auto right = [&]() __attribute__((always_inline)) {
+            const int t = reinterpret_cast<const uint16_t*>(w.pTex + ((nAtVB >> 32) & w.nRowKeep))[nAtB >> nDown];
+            nAtB += w.nStepUB;
+            nAtVB += w.nStepVB;
+            return t;
+        };
+        raw = GatherHeldFirst(nL, left, right);
+    }
+    uint16_t* pD = w.pTarget + (long)y * w.lTargetPitch + x;
+    SPANDEPTH depth;
+    if (kDepth) {
+        depth = SPANDEPTH{w.pZ + (long)y * w.lZPitch + x, pRange, w.lZPitch};
+    }
+    ShadeGroup<kMode, kDepth, kPlain>(*w.pK, pD, raw, n, x + 8 <= w.lTargetPitch, kDepth ? &depth : nullptr, 0, x);
+    return true;
 }
 
 // The rows of the triangle h keeps (see ShadeWrappedRows).
@@ -105,19 +252,27 @@ static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS* pWrapped, const TE
     const int nB = pWrapped ? RowPieces(*pWrapped, pb) : 0;
     // Asked once: in the row loop the two's constants were read again on every row.
     const bool bMeet = PairsMeet(held.ts, ts);
-    auto row = [&](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
+    const MEETWALK walk = MeetWalk(ps, held.ts, ts);
+    // The walk is copied into the lambda: the row loop keeps a copy of the lambda of its own, and
+    // with it one of the walk that no pointer reaches, which stays where the loop put it.
+    auto row = [&, walk](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
         WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
         SpanTexels(uv, y, a0, b0, &a, &b);
+        if (ShadeHeldFirst<kMode, kDepth, kPlain>(walk, a, b, y, &range)) {
+            return;
+        }
+        // Copies whose addresses the calls below take: a and b stay in registers on the rows above.
+        const WRAPSPAN sa = a, sb = b;
         const bool bA = a1 > a0;
         if (bA && b1 > b0) {
-            if (!bMeet || !ShadeWrappedPair<kMode, kDepth>(ps, held.ts, a, ts, b, y, &range)) {
-                ShadeTwoSpans<kMode, kDepth, kPlain>(ps, held.ts, a, ts, b, y, &range);
+            if (!bMeet || !ShadeWrappedPair<kMode, kDepth>(ps, held.ts, sa, ts, sb, y, &range)) {
+                ShadeTwoSpans<kMode, kDepth, kPlain>(ps, held.ts, sa, ts, sb, y, &range);
             }
             return;
         }
         // The one span of the row: its position was found with the other's, which costs no more
         // than finding it alone.
-        const WRAPSPAN& one = bA ? a : b;
+        const WRAPSPAN& one = bA ? sa : sb;
         ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, bA ? held.ts : ts, y, one.x0, one.x1, one.nU, one.nV, &range);
     };
     auto once = [&row](int y, int a0, int a1, int b0, int b1) __attribute__((noinline)) { row(y, a0, a1, b0, b1); };

@@ -349,6 +349,7 @@ template <class F>
 // for both in a few instructions, where their limits and remainders hold in 32 bits on every row.
 struct EDGEPAIR {
     __m128i q, r, nStepQ, nStepR, P;
+    __m128i nTop;  // P - 1, the largest remainder: one compare then finds where it carries
 };
 
 // Whether StepEdge keeps s within 32 bits for nRows rows: the quotient moves by at most its step
@@ -364,14 +365,14 @@ struct EDGEPAIR {
 {
     return EDGEPAIR{_mm_setr_epi32((int)l.q, (int)r.q, 0, 0), _mm_setr_epi32((int)l.r, (int)r.r, 0, 0),
                     _mm_setr_epi32((int)l.nStepQ, (int)r.nStepQ, 0, 0), _mm_setr_epi32((int)l.nStepR, (int)r.nStepR, 0, 0),
-                    _mm_setr_epi32((int)l.P, (int)r.P, 1, 1)};
+                    _mm_setr_epi32((int)l.P, (int)r.P, 1, 1), _mm_setr_epi32((int)l.P - 1, (int)r.P - 1, 0, 0)};
 }
 
 // StepEdge of both edges.
 [[gnu::always_inline]] inline void StepEdges(EDGEPAIR* e)
 {
     const __m128i r = _mm_add_epi32(e->r, e->nStepR);
-    const __m128i carry = _mm_xor_si128(_mm_cmplt_epi32(r, e->P), _mm_set1_epi32(-1));  // all ones where r >= P
+    const __m128i carry = _mm_cmpgt_epi32(r, e->nTop);  // all ones where r >= P
     e->q = _mm_sub_epi32(_mm_add_epi32(e->q, e->nStepQ), carry);
     e->r = _mm_sub_epi32(r, _mm_and_si128(e->P, carry));
 }
@@ -565,7 +566,8 @@ struct PIECEWALK {
                     _mm_setr_epi32((int)a[0].r, (int)a[1].r, (int)b[0].r, (int)b[1].r),
                     _mm_setr_epi32((int)a[0].nStepQ, (int)a[1].nStepQ, (int)b[0].nStepQ, (int)b[1].nStepQ),
                     _mm_setr_epi32((int)a[0].nStepR, (int)a[1].nStepR, (int)b[0].nStepR, (int)b[1].nStepR),
-                    _mm_setr_epi32((int)a[0].P, (int)a[1].P, (int)b[0].P, (int)b[1].P)};
+                    _mm_setr_epi32((int)a[0].P, (int)a[1].P, (int)b[0].P, (int)b[1].P),
+                    _mm_setr_epi32((int)a[0].P - 1, (int)a[1].P - 1, (int)b[0].P - 1, (int)b[1].P - 1)};
 }
 
 // Lane i of v.
@@ -576,11 +578,56 @@ static int Lane32(__m128i v)
 }
 #endif
 
+#if defined(__SSE2__)
+// The limit a step that FitsInt32 holds for nRows rows reaches on the last of them: StepEdge
+// nRows - 1 times, at once.
+[[maybe_unused]] static int64_t LastLimit(const EDGESTEP& s, int64_t nRows)
+{
+    const int64_t k = nRows - 1;
+    return s.q + k * s.nStepQ + (s.r + k * s.nStepR) / s.P;
+}
+
+// Whether the clip rectangle leaves the columns of nRows rows of a left and a right edge st (as
+// ForEachRowOfTwo steps them) as they are: a limit moves one way only, or stays, so its first and
+// last rows bound it.
+[[maybe_unused]] static bool UnclippedRows(const PIXELSTATE& ps, const EDGESTEP* st, int64_t nRows)
+{
+    const int64_t nLeft = std::max(st[0].q, LastLimit(st[0], nRows));
+    const int64_t nRight = std::max(st[1].q, LastLimit(st[1], nRows));
+    return -nLeft >= ps.nClipL && nRight <= ps.nClipR - 1;
+}
+
+// Rows y to yEnd of ForEachRowOfTwo's two runs, their four edges e stepped at once, shade called
+// for each with pixels. kClip: the columns are clipped; without, UnclippedRows found that
+// clipping would leave them as they are.
+template <bool kClip, class F>
+[[gnu::always_inline]] inline void StepTwoRuns(const PIXELSTATE& ps, EDGEPAIR* pE, int64_t y, int64_t yEnd, F& shade)
+{
+    EDGEPAIR e = *pE;
+    const int nClipL = ps.nClipL, nClipR = ps.nClipR - 1;
+    auto left = [&](int nLimit) { return kClip ? std::max(nClipL, -nLimit) : -nLimit; };
+    auto right = [&](int n0, int nLimit) { return std::max(n0, (kClip ? std::min(nClipR, nLimit) : nLimit) + 1); };
+    for (int64_t yRow = y; yRow <= yEnd; yRow++) {
+        const int a0 = left(_mm_cvtsi128_si32(e.q));
+        const int a1 = right(a0, Lane32<1>(e.q));
+        const int b0 = left(Lane32<2>(e.q));
+        const int b1 = right(b0, Lane32<3>(e.q));
+        StepEdges(&e);
+        // Neither span ends before it begins: whether either has pixels is whether both have some.
+        if ((a1 - a0) + (b1 - b0) > 0) {
+            shade((int)yRow, a0, a1, b0, b1);
+        }
+    }
+    *pE = e;
+}
+#endif
+
 // Calls shade(y, a0, a1, b0, b1) for each row of two triangles a and b (their runs of rows, pa and
 // pb, each nA and nB of them) where either has a span: [a0, a1) and [b0, b1), each empty where it
 // ends at or before its start; the same spans as ForEachRow finds for each. Rows where each of the
 // two has one edge on each side within 32 bits (nearly all of a strip's rows) step the four edges
-// at once, shade inline; the others by scalar steps and once, shade called out of line.
+// at once, shaded by shade inline where the clip rectangle does not cut their columns and by once
+// where it does; the others by scalar steps and once, shade called out of line.
 template <class F, class G>
 static void ForEachRowOfTwo(const PIXELSTATE& ps, const ROWPIECE* pa, int nA, const ROWPIECE* pb, int nB, F shade, G once)
 {
@@ -619,16 +666,12 @@ static void ForEachRowOfTwo(const PIXELSTATE& ps, const ROWPIECE* pa, int nA, co
         };
         if (bIn[0] && bIn[1] && fits(w[0]) && fits(w[1])) {
             EDGEPAIR e = FourEdges(w[0].st, w[1].st);
-            const int nClipL = ps.nClipL, nClipR = ps.nClipR - 1;
-            for (int64_t yRow = y; yRow <= yEnd; yRow++) {
-                const int a0 = std::max(nClipL, -_mm_cvtsi128_si32(e.q));
-                const int a1 = std::max(a0, std::min(nClipR, Lane32<1>(e.q)) + 1);
-                const int b0 = std::max(nClipL, -Lane32<2>(e.q));
-                const int b1 = std::max(b0, std::min(nClipR, Lane32<3>(e.q)) + 1);
-                StepEdges(&e);
-                if (a1 > a0 || b1 > b0) {
-                    shade((int)yRow, a0, a1, b0, b1);
-                }
+            // Runs the clip rectangle does not cut (nearly all of a beam's) are stepped without
+            // clipping, and shaded inline; those it cuts by once.
+            if (UnclippedRows(ps, w[0].st, nRows) && UnclippedRows(ps, w[1].st, nRows)) {
+                StepTwoRuns<false>(ps, &e, y, yEnd, shade);
+            } else {
+                StepTwoRuns<true>(ps, &e, y, yEnd, once);
             }
             w[0].st[0].q = _mm_cvtsi128_si32(e.q), w[0].st[0].r = _mm_cvtsi128_si32(e.r);
             w[0].st[1].q = Lane32<1>(e.q), w[0].st[1].r = Lane32<1>(e.r);
