@@ -121,9 +121,6 @@ public:
     // Before the pixels are handed out for writing (lock, device context): a primary whose buffer
     // the host keeps as its last frame moves to a copy, so that frame stays as presented.
     void TakeOwnBuffer();
-    // Whether this surface's buffer is shared with the primary alone, which showed it and which
-    // nothing has kept since (see TakeOwnBuffer).
-    bool SharedWithPrimaryAlone();
     // Before any write of the pixels: a buffer shared with another surface, since a blit of one
     // whole surface onto the other handed it over instead of copying it, is left to the other.
     void OwnPixels()
@@ -138,6 +135,9 @@ public:
 private:
     CDDSurface() = default;
     ~CDDSurface() override;
+    // Whether this surface's buffer is shared with the primary alone, which showed it and which
+    // nothing has kept since (see TakeOwnBuffer).
+    bool SharedWithPrimaryAlone();
     // Destination rectangle of a blit in the surface's own coordinates (screen coordinates on a
     // clipped primary are moved by the window's client origin).
     RECT ToSurfaceRect(const RECT& rc) const;
