@@ -314,6 +314,140 @@ template <int kMode, bool kDepth>
     }
 }
 
+// A sprite's quad drawn as a fan of two triangles whose v is the same along every row (upright,
+// scaled, not turned) shares its rows between them: each row is one triangle's span and the other's
+// beside it. A burst's sparks are such quads by the thousand a second, each a few pixels of picture
+// in a texture 32 texels square: walked apart, every span found its edges, texel position and
+// non-black part and shaded a short group of its own, which cost several times its pixels. Walked
+// together (ShadeUprightPair), a row's two spans share the edge steps and the texel positions and
+// are shaded as one run, a group across the seam taking its first lanes from the left span's
+// texels and the rest from the right one's.
+
+// Spans a and b of a row of ShadeUprightPair's that do not lie side by side (near a quad's
+// corners, or where clipping split a triangle) or whose texel row is black, each shaded on its own,
+// a's first.
+template <int kMode, bool kPlain>
+[[gnu::noinline]] static void ShadeSpansApart(const PIXELSTATE& ps, const TEXSPANS& tsA, const WRAPSPAN& a,
+                                              const TEXSPANS& tsB, const WRAPSPAN& b, int y)
+{
+    if (a.x1 > a.x0) {
+        ShadeWrappedSpan<kMode, false, kPlain>(ps, tsA, y, a.x0, a.x1, a.nU, a.nV, nullptr);
+    }
+    if (b.x1 > b.x0) {
+        ShadeWrappedSpan<kMode, false, kPlain>(ps, tsB, y, b.x0, b.x1, b.nU, b.nV, nullptr);
+    }
+}
+
+// The rows of the triangle h keeps, of ShadeUprightPair's, shaded alone (HELDSPANS::pfnShade).
+template <int kMode>
+[[gnu::noinline]] static void ShadeHeldUpright(const PIXELSTATE& ps, HELDSPANS& h)
+{
+    h.bWaiting = false;
+    ROWS rows = HeldRows(h);
+    rows.bBlackEndsSkip = true;
+    if (PlainSpans<kMode>(h.k)) {
+        ShadeOwnRows<kMode, false, true>(ps, rows, h.ts, false, DEPTHRANGE{});
+    } else {
+        ShadeOwnRows<kMode, false, false>(ps, rows, h.ts, false, DEPTHRANGE{});
+    }
+}
+
+// The rows of a triangle of ShadeWrappedRows<kMode, false> (wrapped, ts) shaded beside those of
+// the upright one held before it, of the same constants: each pixel from the texel its own span's
+// walk finds, by the same sums from the same first position as ShadeWrappedSpan. A run is not
+// narrowed to its texel row's non-black part: a pixel outside it has a black texel, which leaves
+// it as it was (TEXSPANS::bBounds), and a sprite's rows are mostly picture, so looking for the part
+// cost the sparks and the smoke more than the groups it left out.
+template <int kMode, bool kPlain>
+static void ShadeUprightPair(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPANS& ts, HELDSPANS& held)
+{
+    held.bWaiting = false;
+    const TEXSPANS& tsA = held.ts;
+    ROWS ra = HeldRows(held), rb = wrapped;
+    ra.bBlackEndsSkip = rb.bBlackEndsSkip = true;
+    ra.pEnds = rb.pEnds;
+    DropBlackEndRows(ps, &ra);
+    DropBlackEndRows(ps, &rb);
+    ROWPIECE pa[3], pb[3];
+    const int nA = RowPieces(ra, pa);
+    const int nB = RowPieces(rb, pb);
+    const UVPAIR uv = PairUV(held.pl, *wrapped.pPlanes, _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f));
+    const SPANSIMD& k = *ts.pK;
+    const int nDown = ts.nColumnDown;
+    const uint64_t nStepA = tsA.nColumnStep, nStepB = ts.nColumnStep;
+    const int nUp = ts.nColumnUp;
+    const uint64_t nKeep = ts.nColumnKeep;
+    const int64_t nMaskV = ps.nTexH - 1;
+    auto row = [&](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
+        WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
+        SpanTexels(uv, y, a0, b0, &a, &b);
+        if (a1 <= a0 || b1 <= b0 || (a1 != b0 && b1 != a0)) {
+            ShadeSpansApart<kMode, kPlain>(ps, tsA, a, ts, b, y);
+            return;
+        }
+        const bool bAFirst = a1 == b0;
+        const int tyA = (int)((a.nV >> 32) & nMaskV), tyB = (int)((b.nV >> 32) & nMaskV);
+        const bool bBlackA = ps.pBounds->RowLeft(tyA) == ps.pBounds->RowRight(tyA);
+        const bool bBlackB = ps.pBounds->RowLeft(tyB) == ps.pBounds->RowRight(tyB);
+        if (bBlackA || bBlackB) {
+            ShadeSpansApart<kMode, kPlain>(ps, tsA, a, ts, b, y);
+            return;
+        }
+        const WRAPSPAN& l = bAFirst ? a : b;
+        const WRAPSPAN& r = bAFirst ? b : a;
+        const uint64_t nStepL = bAFirst ? nStepA : nStepB, nStepR = bAFirst ? nStepB : nStepA;
+        const uint16_t* pRowL = reinterpret_cast<const uint16_t*>(ps.pTex + ((l.nV >> 32) & nMaskV) * ps.lTexPitch);
+        const uint16_t* pRowR = reinterpret_cast<const uint16_t*>(ps.pTex + ((r.nV >> 32) & nMaskV) * ps.lTexPitch);
+        // The left span's pixels, up to the seam, take their texels from its walk; the rest, and
+        // the lanes of the last group past the run (not written), from the right one's.
+        const int x = l.x0, nSeam = l.x1, n = r.x1 - x;
+        uint64_t nAtL = ((uint64_t)l.nU << nUp) & nKeep;
+        uint64_t nAtR = ((uint64_t)r.nU << nUp) & nKeep;
+        auto left = [&]() __attribute__((always_inline)) {
+            const int t = pRowL[nAtL >> nDown];
+            nAtL += nStepL;
+            return t;
+        };
+        auto right = [&]() __attribute__((always_inline)) {
+            const int t = pRowR[nAtR >> nDown];
+            nAtR += nStepR;
+            return t;
+        };
+        uint16_t* pD = ps.pTarget + (long)y * ps.lTargetPitch + x;
+        const long lPitch = ps.lTargetPitch;
+        // The group from pixel i on, its lanes in order: each walk steps once a lane it gives.
+        auto gather = [&](int i) __attribute__((always_inline)) {
+            const int nL = nSeam - (x + i);
+            return nL >= 8 ? GatherLanes<8>(left) : nL <= 0 ? GatherLanes<8>(right) : GatherHeldFirst(nL, left, right);
+        };
+        int i = 0;
+        for (; i + 8 < n; i += 8) {
+            ShadeGroup<kMode, false, kPlain>(k, pD + i, gather(i), 8, true);
+        }
+        ShadeGroup<kMode, false, kPlain>(k, pD + i, gather(i), n - i, x + i + 8 <= lPitch);
+    };
+    auto once = [&row](int y, int a0, int a1, int b0, int b1) __attribute__((noinline)) { row(y, a0, a1, b0, b1); };
+    ForEachRowOfTwo(ps, pa, nA, pb, nB, row, once);
+}
+
+// Keeps the triangle of rows and ts back in *pHeld, shaded by pfnShade unless the next one is
+// shaded beside it.
+[[maybe_unused]] static void HoldTriangle(const ROWS& rows, const TEXSPANS& ts, DEPTHRANGE range,
+                                          void (*pfnShade)(const PIXELSTATE&, HELDSPANS&), HELDSPANS* pHeld)
+{
+    pHeld->bHold = false;
+    pHeld->bWaiting = true;
+    pHeld->pfnShade = pfnShade;
+    pHeld->ts = ts;
+    std::memcpy(&pHeld->k, ts.pK, sizeof(SPANSIMD));
+    pHeld->ts.pK = &pHeld->k;
+    pHeld->range = range;
+    pHeld->pl = *rows.pPlanes;
+    std::copy(rows.e, rows.e + 3, pHeld->e);
+    pHeld->nRowT = rows.nRowT;
+    pHeld->nRowB = rows.nRowB;
+}
+
 // Whether two depth ranges are the same.
 [[maybe_unused]] static bool SameRange(const DEPTHRANGE& a, const DEPTHRANGE& b)
 {
@@ -353,6 +487,19 @@ static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSP
         }
     }
     HELDSPANS* pHeld = rows.pHeld;
+    // A sprite's quad (see ShadeUprightPair). One that takes a texel a pixel along its rows reads
+    // eight at once where it keeps inside the texture, walked alone, which a run across the seam
+    // could not.
+    const bool bUpright = !kDepth && pHeld && wrapped.bBlackEndsSkip && !ts.bUnitU;
+    if (bUpright && pHeld->bWaiting && pHeld->pfnShade == &ShadeHeldUpright<kMode> &&
+        std::memcmp(&pHeld->k, ts.pK, sizeof(SPANSIMD)) == 0) {
+        if (PlainSpans<kMode>(*ts.pK)) {
+            ShadeUprightPair<kMode, true>(ps, wrapped, ts, *pHeld);
+        } else {
+            ShadeUprightPair<kMode, false>(ps, wrapped, ts, *pHeld);
+        }
+        return;
+    }
     const bool bKeeps = pHeld && (!kDepth || bFlat);
     // Rows looked at for black texel rows at the ends are walked one triangle at a time.
     const bool bPairs = bKeeps && !wrapped.bBlackEndsSkip;
@@ -366,6 +513,10 @@ static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSP
         return;
     }
     ShadeHeldSpans(ps, pHeld);
+    if (bUpright && pHeld->bHold) {
+        HoldTriangle(rows, ts, range, &ShadeHeldUpright<kMode>, pHeld);
+        return;
+    }
     // Only a triangle whose spans are all short enough to share a group with the next one's is
     // worth keeping back.
     auto narrow = [&rows] {
@@ -374,17 +525,7 @@ static void ShadeWrappedRows(const PIXELSTATE& ps, const ROWS& rows, const TEXSP
                (int64_t)kFewPixels * kSubPixel;
     };
     if (bPairs && pHeld->bHold && narrow()) {
-        pHeld->bHold = false;
-        pHeld->bWaiting = true;
-        pHeld->pfnShade = &ShadeHeld<kMode, kDepth>;
-        pHeld->ts = ts;
-        std::memcpy(&pHeld->k, ts.pK, sizeof(SPANSIMD));
-        pHeld->ts.pK = &pHeld->k;
-        pHeld->range = range;
-        pHeld->pl = pl;
-        std::copy(rows.e, rows.e + 3, pHeld->e);
-        pHeld->nRowT = rows.nRowT;
-        pHeld->nRowB = rows.nRowB;
+        HoldTriangle(rows, ts, range, &ShadeHeld<kMode, kDepth>, pHeld);
         return;
     }
     if (PlainSpans<kMode>(*ts.pK)) {

@@ -871,9 +871,14 @@ void CRasterizer::DrawPrimitives(D3DPRIMITIVETYPE eType, const WORD* pIndices, D
         ShadeHeldSpans(m_ps, m_pHeld.get());
         break;
     case D3DPT_TRIANGLEFAN:
+        // A quad's fan (a sprite's): its first triangle is kept back for the second to be shaded
+        // beside it, as a strip's are (see ShadeWrappedRows).
         for (DWORD k = 1; k + 1 < n; k++) {
+            m_pHeld->bHold = n == 4 && k == 1;
             ClippedTriangle(at(0), at(k), at(k + 1));
         }
+        m_pHeld->bHold = false;
+        ShadeHeldSpans(m_ps, m_pHeld.get());
         break;
     }
 }

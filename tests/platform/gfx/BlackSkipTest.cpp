@@ -343,7 +343,8 @@ void BlackSkipTest::TurnedAndScaled(PIXELKIND eKind, int w, int h)
 // Random quads as the bursts and the bosses' smoke draw them: added, one colour all over (white, a
 // grey, a colour, black; with a highlight or without), scaled up and down, moved by fractions of a
 // pixel, mostly square to the screen, some turned, some mirrored or starting anywhere in a texture
-// wrapped by mask, some hanging over the screen's edges; with and without key and a depth test.
+// wrapped by mask, some hanging over the screen's edges, a few with one corner of another colour;
+// with and without key and a depth test.
 TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
 {
     struct TEX {
@@ -382,6 +383,18 @@ TEST_F(BlackSkipTest, RandomQuadsDrawnAsTheGeneralPathDrawsThem)
                         Draw(-32, -32, 32, 32, u0, v0, u0 + fDir, v0 + 1.0f, c, c, spec);
                         if (HasFatalFailure()) {
                             return;
+                        }
+                        // Now and then a quad whose last corner has a colour of its own: its
+                        // first triangle is one colour, its second is not, and is not shaded
+                        // beside the first.
+                        if (Next(&nSeed) % 4 == 0) {
+                            D3DLVERTEX q[4];
+                            Quad(q, -32, -32, 32, 32, 0.0f, c, u0, v0, u0 + fDir, v0 + 1.0f);
+                            q[3].color = c == colours[1] ? colours[2] : colours[1];
+                            for (D3DLVERTEX& x : q) {
+                                x.specular = spec;
+                            }
+                            ASSERT_EQ(m_pDev->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_LVERTEX, q, 4, 0), DD_OK);
                         }
                     }
                     Place(0.0f, 1.0f, 1.0f, 0.0f, 0.0f);
