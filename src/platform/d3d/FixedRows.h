@@ -396,8 +396,9 @@ static void ShadeUprightPair(const PIXELSTATE& ps, const ROWS& wrapped, const TE
         const WRAPSPAN& l = bAFirst ? a : b;
         const WRAPSPAN& r = bAFirst ? b : a;
         const uint64_t nStepL = bAFirst ? nStepA : nStepB, nStepR = bAFirst ? nStepB : nStepA;
-        const uint16_t* pRowL = reinterpret_cast<const uint16_t*>(ps.pTex + ((l.nV >> 32) & nMaskV) * ps.lTexPitch);
-        const uint16_t* pRowR = reinterpret_cast<const uint16_t*>(ps.pTex + ((r.nV >> 32) & nMaskV) * ps.lTexPitch);
+        auto texRow = [&ps](int ty) { return reinterpret_cast<const uint16_t*>(ps.pTex + ty * ps.lTexPitch); };
+        const uint16_t* pRowL = texRow(bAFirst ? tyA : tyB);
+        const uint16_t* pRowR = texRow(bAFirst ? tyB : tyA);
         // The left span's pixels, up to the seam, take their texels from its walk; the rest, and
         // the lanes of the last group past the run (not written), from the right one's.
         const int x = l.x0, nSeam = l.x1, n = r.x1 - x;
