@@ -387,9 +387,7 @@ static void ShadeUprightPair(const PIXELSTATE& ps, const ROWS& wrapped, const TE
         }
         const bool bAFirst = a1 == b0;
         const int tyA = (int)((a.nV >> 32) & nMaskV), tyB = (int)((b.nV >> 32) & nMaskV);
-        const bool bBlackA = ps.pBounds->RowLeft(tyA) == ps.pBounds->RowRight(tyA);
-        const bool bBlackB = ps.pBounds->RowLeft(tyB) == ps.pBounds->RowRight(tyB);
-        if (bBlackA || bBlackB) {
+        if (ps.pBounds->IsRowBlack(tyA) || ps.pBounds->IsRowBlack(tyB)) {
             ShadeSpansApart<kMode, kPlain>(ps, tsA, a, ts, b, y);
             return;
         }

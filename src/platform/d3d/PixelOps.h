@@ -519,8 +519,7 @@ inline bool SkipsBlackSpans(const PIXELSTATE& ps)
 // Whether texel row nV (32.32), which a span with no change in v fetches throughout, is all black.
 inline bool IsBlackTexelRow(const PIXELSTATE& ps, int64_t nV)
 {
-    const int ty = WrapTexel(nV, ps.nTexH, ps.bWrapV);
-    return ps.pBounds->RowLeft(ty) == ps.pBounds->RowRight(ty);
+    return ps.pBounds->IsRowBlack(WrapTexel(nV, ps.nTexH, ps.bWrapV));
 }
 
 // NarrowToBand to texels [nFirst, nEnd) of nSize, which needs nothing when that is all of them.

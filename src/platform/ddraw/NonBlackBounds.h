@@ -18,6 +18,7 @@ public:
     // when the whole row is black.
     int RowLeft(int y) const { return m_rowLeft[(size_t)y]; }
     int RowRight(int y) const { return m_rowRight[(size_t)y]; }
+    bool IsRowBlack(int y) const { return m_rowLeft[(size_t)y] == m_rowRight[(size_t)y]; }
     // The rectangle [Left, Right) x [Top, Bottom) around every pixel that is not black; empty
     // (all four 0) when the picture is black.
     int Left() const { return m_nLeft; }
