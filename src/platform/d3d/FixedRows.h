@@ -288,18 +288,28 @@ static void ShadeOwnRows(const PIXELSTATE& ps, const ROWS& wrapped, const TEXSPA
 {
     const PLANES& pl = *wrapped.pPlanes;
     const UVPAIR uv = PairUV(pl, pl, _mm_setr_ps(ps.fTexW, ps.fTexH, 0.0f, 0.0f));
-    ForEachRow(ps, wrapped, [&](int y, int x0, int x1, float*) __attribute__((always_inline)) {
+    struct OWNSPAN {
+        int y, x0, x1;
         int64_t nU, nV;
-        OwnSpanTexel(uv, y, x0, &nU, &nV);
+        DEPTHRANGE range;  // unless bFlat
+    };
+    auto prepare = [&](int y, int x0, int x1) __attribute__((always_inline)) {
+        OWNSPAN s{y, x0, x1, 0, 0, {}};
+        OwnSpanTexel(uv, y, x0, &s.nU, &s.nV);
         if (kDepth && !bFlat) {
             const __m128 vfx = _mm_set1_ps((float)x0 + 0.5f - pl.x0), vfy = _mm_set1_ps((float)y + 0.5f - pl.y0);
-            range = DepthRangeOf(ps.dwZFunc, DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))));
-            if (range.bNone) {
-                return;
-            }
+            s.range = DepthRangeOf(ps.dwZFunc, DepthToZ16(_mm_cvtss_f32(GroupAt(pl, ATTR_Z, vfx, vfy))));
         }
-        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, ts, y, x0, x1, nU, nV, &range);
-    });
+        return s;
+    };
+    auto finish = [&](const OWNSPAN& s) __attribute__((always_inline)) {
+        const DEPTHRANGE* pRange = kDepth && !bFlat ? &s.range : &range;
+        if (kDepth && !bFlat && pRange->bNone) {
+            return;
+        }
+        ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, ts, s.y, s.x0, s.x1, s.nU, s.nV, pRange);
+    };
+    ForEachRow(ps, wrapped, TWOSTEPROW<decltype(prepare), decltype(finish)>{prepare, finish});
 }
 
 // The triangle kept back by ShadeWrappedRows<kMode, kDepth>, shaded alone (HELDSPANS::pfnShade):

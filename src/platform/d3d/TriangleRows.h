@@ -378,6 +378,52 @@ struct EDGEPAIR {
 }
 #endif
 
+// A row's shading in two steps, for a triangle whose spans read no attribute group (ROWS::nGroups
+// 0): Prepare(y, x0, x1) finds what the span [x0, x1) of row y needs from its position alone (its
+// texel position), Finish(what) shades it. Called as one, it is shade(y, x0, x1, at) of ForEachRowOf.
+template <class P, class S>
+struct TWOSTEPROW {
+    P prepare;
+    S finish;
+    [[gnu::always_inline]] auto Prepare(int y, int x0, int x1) { return prepare(y, x0, x1); }
+    template <class T>
+    [[gnu::always_inline]] void Finish(const T& what) { finish(what); }
+    [[gnu::always_inline]] void operator()(int y, int x0, int x1, float*) { finish(prepare(y, x0, x1)); }
+};
+
+#if defined(__SSE2__)
+// Rows [nRowT, nRowB] of ForEachRowOf's edges e for a shade of two steps (TWOSTEPROW), each row's
+// span prepared before the row above it is finished. A turned beam's spans are a few pixels each:
+// what a span costs is mostly the chain from its edges to its texel position, through float sums
+// and conversions, and on to its texels, which a span shaded whole began only once the span before
+// it had been issued; prepared a row ahead, the next chain runs while this row is shaded. The
+// rows are still shaded in order, each as it was.
+template <class F>
+[[gnu::always_inline]] inline void ShadeRowsAhead(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, int64_t nRowB,
+                                                  EDGEPAIR e, F& shade)
+{
+    decltype(shade.Prepare(0, 0, 0)) ahead{};
+    bool bAhead = false;
+    for (int64_t y = nRowT; y <= nRowB; y++) {
+        const int nL = std::max(ps.nClipL, -_mm_cvtsi128_si32(e.q));
+        const int nR = std::min(ps.nClipR - 1, _mm_cvtsi128_si32(_mm_srli_si128(e.q, 4)));
+        StepEdges(&e);
+        if (nL > nR || (rows.bBlackRowsSkip && IsBlackRow(ps, *rows.pPlanes, y))) {
+            continue;
+        }
+        const auto next = shade.Prepare((int)y, nL, nR + 1);
+        if (bAhead) {
+            shade.Finish(ahead);
+        }
+        ahead = next;
+        bAhead = true;
+    }
+    if (bAhead) {
+        shade.Finish(ahead);
+    }
+}
+#endif
+
 // Calls shade(y, x0, x1, at) for the span [x0, x1) of each of rows [nRowT, nRowB] with pixels in
 // it, at holding the attributes at its first pixel's centre: st[0, kLeft) are the edges that limit
 // the columns on the left, the next kRight those on the right (known in number, the steps stay in
@@ -391,6 +437,10 @@ static void ForEachRowOf(const PIXELSTATE& ps, const ROWS& rows, int64_t nRowT, 
 #if defined(__SSE2__)
     if (kLeft == 1 && kRight == 1 && FitsInt32(pSt[0], nRowB - nRowT + 1) && FitsInt32(pSt[1], nRowB - nRowT + 1)) {
         EDGEPAIR e = PairEdges(pSt[0], pSt[1]);
+        if constexpr (requires { shade.Prepare(0, 0, 0); }) {
+            ShadeRowsAhead(ps, rows, nRowT, nRowB, e, shade);
+            return;
+        }
         for (int64_t y = nRowT; y <= nRowB; y++) {
             const int nL = std::max(ps.nClipL, -_mm_cvtsi128_si32(e.q));
             const int nR = std::min(ps.nClipR - 1, _mm_cvtsi128_si32(_mm_srli_si128(e.q, 4)));
