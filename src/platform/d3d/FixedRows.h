@@ -72,6 +72,21 @@ struct UVPAIR {
     TexelFixedPair(_mm_movehl_ps(t, t), &pB->nU, &pB->nV);
 }
 
+// Row y of two triangles walked together, the spans a and b with their first texel positions
+// (SpanTexels): what a row prepares before the row above it is shaded (TWOSTEPROW).
+struct PAIRROW {
+    int y;
+    WRAPSPAN a, b;
+};
+
+// Row y's spans [a0, a1) and [b0, b1) of the triangles of uv, with their first texel positions.
+[[gnu::always_inline]] inline PAIRROW PairRow(const UVPAIR& uv, int y, int a0, int a1, int b0, int b1)
+{
+    PAIRROW p = {y, {a0, a1, 0, 0}, {b0, b1, 0, 0}};
+    SpanTexels(uv, y, a0, b0, &p.a, &p.b);
+    return p;
+}
+
 // Spans a and b of row y of ShadeWrappedRows<kMode, kDepth>'s triangles, one after the other, where
 // they are not shaded together (kPlain: PlainSpans of their constants, the same for both).
 template <int kMode, bool kDepth, bool kPlain>
@@ -255,9 +270,12 @@ static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS* pWrapped, const TE
     const MEETWALK walk = MeetWalk(ps, held.ts, ts);
     // The walk is copied into the lambda: the row loop keeps a copy of the lambda of its own, and
     // with it one of the walk that no pointer reaches, which stays where the loop put it.
-    auto row = [&, walk](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
-        WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
-        SpanTexels(uv, y, a0, b0, &a, &b);
+    auto prepare = [&uv](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
+        return PairRow(uv, y, a0, a1, b0, b1);
+    };
+    auto finish = [&, walk](const PAIRROW& p) __attribute__((always_inline)) {
+        const int y = p.y, a0 = p.a.x0, a1 = p.a.x1, b0 = p.b.x0, b1 = p.b.x1;
+        WRAPSPAN a = p.a, b = p.b;
         if (ShadeHeldFirst<kMode, kDepth, kPlain>(walk, a, b, y, &range)) {
             return;
         }
@@ -275,6 +293,7 @@ static void ShadeBesideHeld(const PIXELSTATE& ps, const ROWS* pWrapped, const TE
         const WRAPSPAN& one = bA ? sa : sb;
         ShadeWrappedSpan<kMode, kDepth, kPlain>(ps, bA ? held.ts : ts, y, one.x0, one.x1, one.nU, one.nV, &range);
     };
+    TWOSTEPROW<decltype(prepare), decltype(finish)> row{prepare, finish};
     auto once = [&row](int y, int a0, int a1, int b0, int b1) __attribute__((noinline)) { row(y, a0, a1, b0, b1); };
     ForEachRowOfTwo(ps, pa, nA, pb, nB, row, once);
 }
@@ -388,9 +407,13 @@ static void ShadeUprightPair(const PIXELSTATE& ps, const ROWS& wrapped, const TE
     const int nUp = ts.nColumnUp;
     const uint64_t nKeep = ts.nColumnKeep;
     const int64_t nMaskV = ps.nTexH - 1;
-    auto row = [&](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
-        WRAPSPAN a = {a0, a1, 0, 0}, b = {b0, b1, 0, 0};
-        SpanTexels(uv, y, a0, b0, &a, &b);
+    auto prepare = [&uv](int y, int a0, int a1, int b0, int b1) __attribute__((always_inline)) {
+        return PairRow(uv, y, a0, a1, b0, b1);
+    };
+    auto finish = [&](const PAIRROW& p) __attribute__((always_inline)) {
+        const int y = p.y, a0 = p.a.x0, a1 = p.a.x1, b0 = p.b.x0, b1 = p.b.x1;
+        const WRAPSPAN& a = p.a;
+        const WRAPSPAN& b = p.b;
         if (a1 <= a0 || b1 <= b0 || (a1 != b0 && b1 != a0)) {
             ShadeSpansApart<kMode, kPlain>(ps, tsA, a, ts, b, y);
             return;
@@ -435,6 +458,7 @@ static void ShadeUprightPair(const PIXELSTATE& ps, const ROWS& wrapped, const TE
         }
         ShadeGroup<kMode, false, kPlain>(k, pD + i, gather(i), n - i, x + i + 8 <= lPitch);
     };
+    TWOSTEPROW<decltype(prepare), decltype(finish)> row{prepare, finish};
     auto once = [&row](int y, int a0, int a1, int b0, int b1) __attribute__((noinline)) { row(y, a0, a1, b0, b1); };
     ForEachRowOfTwo(ps, pa, nA, pb, nB, row, once);
 }

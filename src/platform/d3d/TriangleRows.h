@@ -379,16 +379,22 @@ struct EDGEPAIR {
 #endif
 
 // A row's shading in two steps, for a triangle whose spans read no attribute group (ROWS::nGroups
-// 0): Prepare(y, x0, x1) finds what the span [x0, x1) of row y needs from its position alone (its
+// 0), or for two triangles' rows: Prepare(y, x0, x1) finds what the span [x0, x1) of row y needs from its position alone (its
 // texel position), Finish(what) shades it. Called as one, it is shade(y, x0, x1, at) of ForEachRowOf.
 template <class P, class S>
 struct TWOSTEPROW {
     P prepare;
     S finish;
-    [[gnu::always_inline]] auto Prepare(int y, int x0, int x1) { return prepare(y, x0, x1); }
+    template <class... A>
+    [[gnu::always_inline]] auto Prepare(A... a)
+    {
+        return prepare(a...);
+    }
     template <class T>
     [[gnu::always_inline]] void Finish(const T& what) { finish(what); }
     [[gnu::always_inline]] void operator()(int y, int x0, int x1, float*) { finish(prepare(y, x0, x1)); }
+    // A row of two triangles' (ForEachRowOfTwo): Prepare(y, a0, a1, b0, b1) for both spans.
+    [[gnu::always_inline]] void operator()(int y, int a0, int a1, int b0, int b1) { finish(prepare(y, a0, a1, b0, b1)); }
 };
 
 #if defined(__SSE2__)
@@ -655,6 +661,15 @@ template <bool kClip, class F>
 {
     EDGEPAIR e = *pE;
     const int nClipL = ps.nClipL, nClipR = ps.nClipR - 1;
+    auto prepared = [&shade]() {
+        if constexpr (requires { shade.Prepare(0, 0, 0, 0, 0); }) {
+            return decltype(shade.Prepare(0, 0, 0, 0, 0)){};
+        } else {
+            return 0;
+        }
+    };
+    auto ahead = prepared();
+    bool bAhead = false;
     auto left = [&](int nLimit) { return kClip ? std::max(nClipL, -nLimit) : -nLimit; };
     auto right = [&](int n0, int nLimit) { return std::max(n0, (kClip ? std::min(nClipR, nLimit) : nLimit) + 1); };
     for (int64_t yRow = y; yRow <= yEnd; yRow++) {
@@ -664,8 +679,25 @@ template <bool kClip, class F>
         const int b1 = right(b0, Lane32<3>(e.q));
         StepEdges(&e);
         // Neither span ends before it begins: whether either has pixels is whether both have some.
-        if ((a1 - a0) + (b1 - b0) > 0) {
+        if ((a1 - a0) + (b1 - b0) <= 0) {
+            continue;
+        }
+        // A shade of two steps (TWOSTEPROW) prepares each row before the row above it is finished,
+        // as ShadeRowsAhead does.
+        if constexpr (requires { shade.Prepare(0, 0, 0, 0, 0); }) {
+            const auto next = shade.Prepare((int)yRow, a0, a1, b0, b1);
+            if (bAhead) {
+                shade.Finish(ahead);
+            }
+            ahead = next;
+            bAhead = true;
+        } else {
             shade((int)yRow, a0, a1, b0, b1);
+        }
+    }
+    if constexpr (requires { shade.Prepare(0, 0, 0, 0, 0); }) {
+        if (bAhead) {
+            shade.Finish(ahead);
         }
     }
     *pE = e;
