@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -653,6 +654,19 @@ static int Lane32(__m128i v)
     return -nLeft >= ps.nClipL && nRight <= ps.nClipR - 1;
 }
 
+// What a shade of two steps (TWOSTEPROW) prepares for a row of two triangles; for any other
+// shade, nothing (an int left unused).
+template <class F>
+struct PREPAREDPAIR {
+    using TYPE = int;
+};
+
+template <class F>
+    requires requires(F& f) { f.Prepare(0, 0, 0, 0, 0); }
+struct PREPAREDPAIR<F> {
+    using TYPE = decltype(std::declval<F&>().Prepare(0, 0, 0, 0, 0));
+};
+
 // Rows y to yEnd of ForEachRowOfTwo's two runs, their four edges e stepped at once, shade called
 // for each with pixels. kClip: the columns are clipped; without, UnclippedRows found that
 // clipping would leave them as they are.
@@ -661,14 +675,7 @@ template <bool kClip, class F>
 {
     EDGEPAIR e = *pE;
     const int nClipL = ps.nClipL, nClipR = ps.nClipR - 1;
-    auto prepared = [&shade]() {
-        if constexpr (requires { shade.Prepare(0, 0, 0, 0, 0); }) {
-            return decltype(shade.Prepare(0, 0, 0, 0, 0)){};
-        } else {
-            return 0;
-        }
-    };
-    auto ahead = prepared();
+    typename PREPAREDPAIR<F>::TYPE ahead{};
     bool bAhead = false;
     auto left = [&](int nLimit) { return kClip ? std::max(nClipL, -nLimit) : -nLimit; };
     auto right = [&](int n0, int nLimit) { return std::max(n0, (kClip ? std::min(nClipR, nLimit) : nLimit) + 1); };
