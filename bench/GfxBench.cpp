@@ -419,10 +419,12 @@ void BM_FaderQuad(benchmark::State& state)
 
 // The enemy laser's body: an added glow drawn as a strip of quads 5 px wide and up to 200 rows
 // tall, depth tested against a cleared Z buffer and not written, as the stage draws it. Nearly
-// every span is a few pixels long, so this times what a span costs beyond its pixels.
+// every span is a few pixels long, so this times what a span costs beyond its pixels. Turned by
+// fAngle about its first pair's middle, as a boss's beam sweeps, each row crosses a segment's two
+// triangles apart.
 class CGlowStrip {
 public:
-    explicit CGlowStrip(const SDL_Surface* pTexture)
+    CGlowStrip(const SDL_Surface* pTexture, float fAngle) : m_fCos(std::cos(fAngle)), m_fSin(std::sin(fAngle))
     {
         m_pDD = NewDirectDraw();
         m_pBack = NewBackBuffer(m_pDD);
@@ -465,16 +467,18 @@ public:
     static constexpr int kStripVertices = 240;  // 119 quads, 595 px
 
 private:
-    static void SetVertex(D3DLVERTEX& v, float x, float y, float u, float fV)
+    void SetVertex(D3DLVERTEX& v, float x, float y, float u, float fV) const
     {
         v = D3DLVERTEX{};
-        v.x = x;
-        v.y = y;
+        const float dx = x - 20.0f, dy = y + 240.0f;
+        v.x = 20.0f + dx * m_fCos - dy * m_fSin;
+        v.y = -240.0f + dx * m_fSin + dy * m_fCos;
         v.color = 0xFFFFFFFF;
         v.tu = u;
         v.tv = fV;
     }
 
+    float m_fCos, m_fSin;
     IDirectDraw7* m_pDD = nullptr;
     IDirectDrawSurface7* m_pBack = nullptr;
     IDirectDrawSurface7* m_pZ = nullptr;
@@ -504,7 +508,8 @@ void BM_GlowStrip(benchmark::State& state)
 {
     SDL_Surface* pTexture = NewBeamTexture();
     {
-        CGlowStrip strip(pTexture);
+        // Argument 1: turned by 0.6 radians.
+        CGlowStrip strip(pTexture, state.range(0) ? 0.6f : 0.0f);
         for (auto _ : state) {
             strip.Run();
         }
@@ -515,7 +520,7 @@ void BM_GlowStrip(benchmark::State& state)
 BENCHMARK(BM_OursAdditiveQuad)->Arg(QT_FULL)->Arg(QT_BULLET)->UseManualTime();
 BENCHMARK(BM_AdditiveQuadRatio)->Arg(QT_FULL)->Arg(QT_BULLET)->UseManualTime();
 BENCHMARK(BM_FaderQuad)->ArgsProduct({{0, 128, 255}, {1, 0}});
-BENCHMARK(BM_GlowStrip);
+BENCHMARK(BM_GlowStrip)->Arg(0)->Arg(1);
 
 } // namespace
 
