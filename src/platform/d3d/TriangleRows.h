@@ -380,8 +380,9 @@ struct EDGEPAIR {
 #endif
 
 // A row's shading in two steps, for a triangle whose spans read no attribute group (ROWS::nGroups
-// 0), or for two triangles' rows: Prepare(y, x0, x1) finds what the span [x0, x1) of row y needs from its position alone (its
-// texel position), Finish(what) shades it. Called as one, it is shade(y, x0, x1, at) of ForEachRowOf.
+// 0), or for two triangles' rows: Prepare(y, x0, x1), or Prepare(y, a0, a1, b0, b1), finds what the
+// row's spans need from their position alone (their texel positions); Finish(what) shades them.
+// Called as one, it is shade of ForEachRowOf or of ForEachRowOfTwo.
 template <class P, class S>
 struct TWOSTEPROW {
     P prepare;
