@@ -605,7 +605,7 @@ HRESULT CD3DDevice::SetTexture(DWORD dwStage, IDirectDrawSurface7* lpTexture)
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------
-HRESULT CD3DDevice::PrepareDraw(bool bDepth)
+HRESULT CD3DDevice::PrepareDraw(bool bDepth, bool bDepthByTriangle)
 {
     if (m_pTexture[0]) {
         m_pTexture[0]->ResolveFill();
@@ -613,6 +613,7 @@ HRESULT CD3DDevice::PrepareDraw(bool bDepth)
     DRAWSTATE ds = {};
     ds.pTarget = m_pTarget;
     ds.pZ = bDepth ? m_pZ : nullptr;
+    ds.bDepthByTriangle = bDepth && bDepthByTriangle;
     ds.pTexture = m_pTexture[0];
     ds.pWorld = &m_mWorld;
     ds.pView = &m_mView;
@@ -636,13 +637,10 @@ HRESULT CD3DDevice::PrepareDraw(bool bDepth)
 bool CD3DDevice::DepthIsMoot(const RECT* pDraw) const
 {
     const DWORD* rs = m_states.dwRender;
-    if (rs[D3DRENDERSTATE_ZWRITEENABLE]) {
-        return false;
-    }
-    if (rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_ALWAYS) {
+    if (rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_ALWAYS && !rs[D3DRENDERSTATE_ZWRITEENABLE]) {
         return true;
     }
-    if (rs[D3DRENDERSTATE_ZFUNC] != D3DCMP_LESSEQUAL) {
+    if (!DepthMootWhereWaiting()) {
         return false;
     }
     uint16_t wAll = 0;
@@ -650,6 +648,13 @@ bool CD3DDevice::DepthIsMoot(const RECT* pDraw) const
         return m_pZ->GetUniformWord(&wAll) && wAll == 0xFFFF;
     }
     return m_pZ->IsFillWaiting(pDraw->left, pDraw->top, pDraw->right, pDraw->bottom, 0xFFFF);
+}
+
+// Whether the draw's test passes every pixel that holds the far plane, and writes no depth.
+bool CD3DDevice::DepthMootWhereWaiting() const
+{
+    const DWORD* rs = m_states.dwRender;
+    return !rs[D3DRENDERSTATE_ZWRITEENABLE] && rs[D3DRENDERSTATE_ZFUNC] == D3DCMP_LESSEQUAL;
 }
 
 HRESULT CD3DDevice::ValidateDevice(DWORD* lpdwPasses)
@@ -670,18 +675,22 @@ HRESULT CD3DDevice::Draw(D3DPRIMITIVETYPE dptType, DWORD dwVertexFormat, const v
     }
     // The waiting clears are done only under what the draw may touch.
     const bool bZWaits = bDepth && m_pZ->HasWaitingFill();
+    bool bDepthByTriangle = false;
     if (m_pTarget->HasWaitingFill() || bZWaits) {
         const RECT rc = DrawScreenBounds(dwVertexFormat, pVertices, dwVertexCount, CombinedMatrix(), m_viewport);
         if (bZWaits && DepthIsMoot(&rc)) {
             bDepth = false;
         }
         m_pTarget->ResolveFillFor(rc.left, rc.top, rc.right, rc.bottom, false);
-        if (bDepth) {
+        // Where the clear waits in part, each triangle asks about its own pixels (points and
+        // lines have the clear done under the whole draw).
+        bDepthByTriangle = bDepth && bZWaits && dptType >= D3DPT_TRIANGLELIST && DepthMootWhereWaiting();
+        if (bDepth && !bDepthByTriangle) {
             m_pZ->ResolveFillFor(rc.left, rc.top, rc.right, rc.bottom, false);
         }
     }
     m_pTarget->OwnPixels();
-    HRESULT hr = PrepareDraw(bDepth);
+    HRESULT hr = PrepareDraw(bDepth, bDepthByTriangle);
     if (FAILED(hr)) {
         return hr;
     }

@@ -79,9 +79,10 @@ private:
     RECT ViewportRect() const;
     void ClearRect(const RECT& rc, DWORD dwFlags, D3DCOLOR dwColor, float fZ);
     bool DepthIsMoot(const RECT* pDraw) const;
+    bool DepthMootWhereWaiting() const;
     // Checks the stage set-up and fills the rasteriser's per-draw state.
-    // bDepth false draws without the depth buffer.
-    HRESULT PrepareDraw(bool bDepth);
+    // bDepth false draws without the depth buffer; bDepthByTriangle (see DRAWSTATE) with it.
+    HRESULT PrepareDraw(bool bDepth, bool bDepthByTriangle = false);
     HRESULT Draw(D3DPRIMITIVETYPE dptType, DWORD dwVertexFormat, const void* pVertices, DWORD dwVertexCount,
                  const WORD* pIndices, DWORD dwIndexCount);
 

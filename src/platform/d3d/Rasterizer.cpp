@@ -778,7 +778,10 @@ HRESULT CRasterizer::Draw(D3DPRIMITIVETYPE eType, DWORD dwFVF, const void* pVert
     if (!m_pHeld) {
         m_pHeld = std::make_unique<HELDSPANS>();
     }
+    m_pDrawZ = m_ps.pZ;
     DrawPrimitives(eType, pIndices, n);
+    // What the triangles dropped is the next draw's again (Begin keeps m_ps between draws).
+    m_ps.pZ = m_pDrawZ;
     m_ps.pBounds = nullptr;
     return D3D_OK;
 }
@@ -908,6 +911,30 @@ void CRasterizer::CutTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX&
     }
 }
 
+// A beam's strip crosses the screen, and its draw's rectangle takes in the few places where
+// something nearer was drawn: the clear of all of that rectangle, and a test of every pixel
+// against it, cost the beam more than its colours. Most of its triangles lie where the clear
+// still waits, and pass every test.
+void CRasterizer::DepthForTriangle(int64_t nRowT, int64_t nRowB, int64_t nMinX, int64_t nMaxX)
+{
+    const int l = (int)std::max<int64_t>(CeilDiv(nMinX - kHalfPixel, kSubPixel), m_ps.nClipL);
+    const int r = (int)std::min<int64_t>(FloorDiv(nMaxX - kHalfPixel, kSubPixel) + 1, m_ps.nClipR);
+    const int t = (int)nRowT, b = (int)nRowB + 1;
+    CDDSurface* pZ = m_ds.pZ;
+    const bool bMoot = pZ->IsFillWaiting(l, t, r, b, 0xFFFF);
+    if (!bMoot) {
+        pZ->ResolveFillFor(l, t, r, b, false);
+    }
+    uint16_t* pWant = bMoot ? nullptr : m_pDrawZ;
+    if (pWant != m_ps.pZ) {
+        // A triangle kept back is shaded with the depth it was set up for. (It shares an edge with
+        // this one, so one that had the clear done under it had it done under this one too: this
+        // one is then tested as well. Clipping can part them.)
+        ShadeHeldSpans(m_ps, m_pHeld.get());
+        m_ps.pZ = pWant;
+    }
+}
+
 void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
 {
     // A texture that is black throughout, added, adds nothing to any span (see NonBlackPart): the
@@ -953,6 +980,9 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     const int64_t nMaxX = std::max({X[0], X[1], X[2]});
     if (nMaxX < (int64_t)ps.nClipL * kSubPixel + kHalfPixel || nMinX > (int64_t)(ps.nClipR - 1) * kSubPixel + kHalfPixel) {
         return;
+    }
+    if (m_ds.bDepthByTriangle) {
+        DepthForTriangle(nRowT, nRowB, nMinX, nMaxX);
     }
     const EDGE e[3] = {MakeEdge(X[0], Y[0], X[1], Y[1]), MakeEdge(X[1], Y[1], X[2], Y[2]),
                        MakeEdge(X[2], Y[2], X[0], Y[0])};

@@ -60,6 +60,10 @@ struct DRAWSTATE {
     // changes (nStates), or another texture is set on stage 0 (nTexture).
     uint64_t nStates;
     uint64_t nTexture;
+    // The depth buffer's clear to the far plane still waits, and is left to each triangle: one
+    // whose pixels all wait for it passes every test (see CD3DDevice::DepthIsMoot) and is drawn
+    // without depth; another has the clear under it done first.
+    bool bDepthByTriangle;
 };
 
 struct PVERTEX {
@@ -118,6 +122,9 @@ private:
     void LightVertex(const float* pPos, const float* pNormal, DWORD dwDiffuse, DWORD dwSpecular, bool bHasDiffuse,
                      bool bHasSpecular, PVERTEX& out) const;
     void Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
+    // With DRAWSTATE::bDepthByTriangle, whether a triangle of rows [nRowT, nRowB] and columns
+    // between nMinX and nMaxX (subpixels) is tested for depth: m_ps.pZ then set as it says.
+    void DepthForTriangle(int64_t nRowT, int64_t nRowB, int64_t nMinX, int64_t nMaxX);
     void ClippedTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
     // ClippedTriangle for one that some plane cuts.
     void CutTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c);
@@ -142,6 +149,7 @@ private:
     std::vector<PVERTEX> m_verts;  // the draw's at its front; it only grows
     std::vector<PVERTEX> m_clipA, m_clipB;
     PIXELSTATE m_ps = {};
+    uint16_t* m_pDrawZ = nullptr;  // m_ps.pZ as the draw began, which DepthForTriangle may drop
     TEXFORMAT m_texFormat;
     std::unique_ptr<FIXEDCOLOURS> m_pFixed;  // made by the first draw that needs it, then kept
     std::unique_ptr<HELDSPANS> m_pHeld;      // the spans a strip's triangle keeps back (made by the first draw)
