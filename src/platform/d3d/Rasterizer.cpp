@@ -361,6 +361,14 @@ void FindTexFormat(PIXELKIND eKind, const DDPIXELFORMAT& pf, TEXFORMAT* p)
     }
 }
 
+// The first and last pixels along one axis whose centres lie in [nMin, nMax] (subpixels), held
+// to [nClipLo, nClipHi): a triangle's rows, or the columns around it.
+void CentredPixels(int64_t nMin, int64_t nMax, int nClipLo, int nClipHi, int64_t* pFirst, int64_t* pLast)
+{
+    *pFirst = std::max<int64_t>(CeilDiv(nMin - kHalfPixel, kSubPixel), nClipLo);
+    *pLast = std::min<int64_t>(FloorDiv(nMax - kHalfPixel, kSubPixel), nClipHi - 1);
+}
+
 } // namespace
 
 int VertexStride(DWORD dwFVF)
@@ -917,8 +925,9 @@ void CRasterizer::CutTriangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX&
 // still waits, and pass every test.
 void CRasterizer::DepthForTriangle(int64_t nRowT, int64_t nRowB, int64_t nMinX, int64_t nMaxX)
 {
-    const int l = (int)std::max<int64_t>(CeilDiv(nMinX - kHalfPixel, kSubPixel), m_ps.nClipL);
-    const int r = (int)std::min<int64_t>(FloorDiv(nMaxX - kHalfPixel, kSubPixel) + 1, m_ps.nClipR);
+    int64_t nFirst = 0, nLast = 0;
+    CentredPixels(nMinX, nMaxX, m_ps.nClipL, m_ps.nClipR, &nFirst, &nLast);
+    const int l = (int)nFirst, r = (int)nLast + 1;
     const int t = (int)nRowT, b = (int)nRowB + 1;
     CDDSurface* pZ = m_ds.pZ;
     const bool bMoot = pZ->IsFillWaiting(l, t, r, b, 0xFFFF);
@@ -969,8 +978,8 @@ void CRasterizer::Triangle(const PVERTEX& a, const PVERTEX& b, const PVERTEX& c)
     const PIXELSTATE& ps = m_ps;
     const int64_t nMinY = std::min({Y[0], Y[1], Y[2]});
     const int64_t nMaxY = std::max({Y[0], Y[1], Y[2]});
-    const int64_t nRowT = std::max<int64_t>(CeilDiv(nMinY - kHalfPixel, kSubPixel), ps.nClipT);
-    const int64_t nRowB = std::min<int64_t>(FloorDiv(nMaxY - kHalfPixel, kSubPixel), ps.nClipB - 1);
+    int64_t nRowT = 0, nRowB = 0;
+    CentredPixels(nMinY, nMaxY, ps.nClipT, ps.nClipB, &nRowT, &nRowB);
     if (nRowT > nRowB) {
         return;
     }
