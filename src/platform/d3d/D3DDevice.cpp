@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d/D3DObjects.h"
+#include "platform/d3d/D3DX.h"
 #include "platform/d3d/DrawBounds.h"
 #include "platform/d3d/PixelOps.h"
 #include "platform/ddraw/DDObjects.h"
@@ -21,12 +22,8 @@ D3DMATRIX Identity()
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; i++) {
-        for (int j = 0; j < 4; j++) {
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-        }
-    }
+    D3DXMATRIX r;
+    D3DXMatrixMultiply(&r, &a, &b);
     return r;
 }
 

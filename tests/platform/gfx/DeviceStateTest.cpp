@@ -245,6 +245,33 @@ TEST(D3DXTest, OrthoIsLeftHanded)
     EXPECT_EQ(m._41, 0.0f);
 }
 
+// Each entry is summed left to right, a[i][0] * b[0][j] first, as the replays recorded it: a large
+// product cancelled by the next leaves the small one before them rounded away, which another order
+// (pairs first, or the large ones first) would keep. The output may be either operand.
+TEST(D3DXTest, MultiplySumsEachEntryInOrder)
+{
+    D3DXMATRIX a, b;
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) {
+            a.m[i][j] = (i == j) ? 1.0f : 0.25f * (float)(i - j);
+            b.m[i][j] = (float)(i * 4 + j) * 0.37f - 2.0f;
+        }
+    }
+    b.m[1][2] = 1e8f;
+    b.m[2][2] = -1e8f;
+    a.m[3][1] = a.m[3][2] = 1.0f;
+    D3DXMATRIX got;
+    D3DXMatrixMultiply(&got, &a, &b);
+    // ((0.75 * b02 + 1e8) - 1e8) + 1 * b32.
+    EXPECT_EQ(got.m[3][2], b.m[3][2]);
+    EXPECT_EQ(got.m[0][0], a.m[0][0] * b.m[0][0] + a.m[0][1] * b.m[1][0] + a.m[0][2] * b.m[2][0] + a.m[0][3] * b.m[3][0]);
+    D3DXMATRIX left = a, right = b;
+    D3DXMatrixMultiply(&left, &left, &b);
+    D3DXMatrixMultiply(&right, &a, &right);
+    EXPECT_EQ(std::memcmp(left.m, got.m, sizeof(got.m)), 0);
+    EXPECT_EQ(std::memcmp(right.m, got.m, sizeof(got.m)), 0);
+}
+
 TEST(D3DXTest, ErrorNamesAndFileProbe)
 {
     EXPECT_STREQ(DXGetErrorName(D3DERR_INVALIDVERTEXFORMAT), "D3DERR_INVALIDVERTEXFORMAT");
